@@ -1,0 +1,32 @@
+#pragma once
+// Loads and validates the game data folder (docs/game-data.md).
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/data/game_data.hpp"
+
+namespace pm::data {
+
+// A fault in the game data: the file (relative to the data folder), the 1-based line (0 when the fault
+// concerns a whole file) and what is wrong. what() reads "FILE:LINE: MESSAGE".
+class LoadError : public std::runtime_error {
+public:
+    LoadError(std::string file, int line, std::string message);
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string file_;
+    int line_;
+    std::string message_;
+};
+
+// Reads game.yaml, every room file, both catalogs, and checks that every art file exists.
+GameData load_game(const std::filesystem::path& folder);
+
+// Checks a documents host: letters, digits, dots and hyphens, with an optional :port (1..65535).
+bool valid_documents_host(const std::string& host);
+
+}  // namespace pm::data

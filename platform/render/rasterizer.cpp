@@ -1,0 +1,217 @@
+#include "platform/render/rasterizer.hpp"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/render/handle.hpp"
+
+namespace pm {
+namespace {
+
+using CairoSurface = Handle<cairo_surface_t, cairo_surface_destroy>;
+using CairoContext = Handle<cairo_t, cairo_destroy>;
+using FontOptions = Handle<cairo_font_options_t, cairo_font_options_destroy>;
+using Layout = Handle<PangoLayout, g_object_unref>;
+using FontDescription = Handle<PangoFontDescription, pango_font_description_free>;
+using AttrList = Handle<PangoAttrList, pango_attr_list_unref>;
+using GText = Handle<char, g_free>;
+using SvgDocument = Handle<RsvgHandle, g_object_unref>;
+using Error = Handle<GError, g_error_free>;
+
+struct Canvas {
+    CairoSurface surface;
+    CairoContext cairo;
+};
+
+Canvas make_canvas(int width, int height) {
+    CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
+    CairoContext cairo{cairo_create(surface.get())};
+    if (cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " picture: " + cairo_status_to_string(cairo_status(cairo.get())));
+    return {std::move(surface), std::move(cairo)};
+}
+
+[[noreturn]] void fail_art(const std::filesystem::path& file, GError* raw_error) {
+    const Error error{raw_error};
+    std::string message = "cannot draw art file " + file.string();
+    if (error) message += std::string(": ") + error->message;
+    throw std::runtime_error(message);
+}
+
+void draw_art(cairo_t* cairo, const std::filesystem::path& file, int width, int height) {
+    GError* error = nullptr;
+    const SvgDocument document{rsvg_handle_new_from_file(file.c_str(), &error)};
+    if (!document) fail_art(file, error);
+    const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    if (!rsvg_handle_render_document(document.get(), cairo, &viewport, &error)) fail_art(file, error);
+}
+
+template <class T>
+struct Named {
+    std::string_view name;
+    T value;
+};
+
+template <class T, std::size_t N>
+T look_up(const std::array<Named<T>, N>& table, std::string_view name, std::string_view what,
+          const data::TextStyle& style) {
+    const auto found = std::ranges::find(table, name, &Named<T>::name);
+    if (found == table.end())
+        throw std::runtime_error("text style " + style.name + ": unknown " + std::string(what) + " '" +
+                                 std::string(name) + "'");
+    return found->value;
+}
+
+PangoAlignment alignment(const data::TextStyle& style) {
+    static constexpr std::array<Named<PangoAlignment>, 3> table{
+        {{"left", PANGO_ALIGN_LEFT}, {"center", PANGO_ALIGN_CENTER}, {"right", PANGO_ALIGN_RIGHT}}};
+    return look_up(table, style.align, "align", style);
+}
+
+// How far down the free space of the box the text sits: 0 at the top, 1 at the bottom.
+double vertical_share(const data::TextStyle& style) {
+    static constexpr std::array<Named<double>, 3> table{{{"top", 0.0}, {"middle", 0.5}, {"bottom", 1.0}}};
+    return look_up(table, style.valign, "valign", style);
+}
+
+struct ResolvedText {
+    const data::TextStyle& style;
+    const std::string& markup;
+};
+
+ResolvedText resolve(const data::GameData& game, const data::TextPart& part) {
+    const auto style = game.styles.find(part.style);
+    if (style == game.styles.end()) throw std::runtime_error("unknown text style " + part.style);
+    if (part.language < 0 || static_cast<std::size_t>(part.language) >= game.catalogs.size())
+        throw std::runtime_error("no catalog for language " + std::to_string(part.language));
+    const auto& catalog = game.catalogs[static_cast<std::size_t>(part.language)];
+    const auto message = catalog.find(part.message);
+    if (message == catalog.end())
+        throw std::runtime_error("message " + part.message + " is missing from catalog " +
+                                 std::to_string(part.language));
+    return {style->second, message->second};
+}
+
+void set_markup(PangoLayout* layout, const std::string& markup, const data::TextPart& part) {
+    PangoAttrList* raw_attributes = nullptr;
+    char* raw_text = nullptr;
+    GError* raw_error = nullptr;
+    const bool parsed = pango_parse_markup(markup.c_str(), -1, 0, &raw_attributes, &raw_text, nullptr, &raw_error);
+    const AttrList attributes{raw_attributes};
+    const GText text{raw_text};
+    const Error error{raw_error};
+    if (!parsed)
+        throw std::runtime_error("message " + part.message + " (language " + std::to_string(part.language) +
+                                 "): bad markup: " + error->message);
+    pango_layout_set_text(layout, text.get(), -1);
+    pango_layout_set_attributes(layout, attributes.get());
+}
+
+// Smooth, unhinted glyph placement, so a text lays out the same at any position.
+void set_font_options(cairo_t* cairo) {
+    const FontOptions options{cairo_font_options_create()};
+    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cairo, options.get());
+}
+
+Layout make_layout(cairo_t* cairo, const ResolvedText& text, const data::TextPart& part) {
+    set_font_options(cairo);
+    Layout layout{pango_cairo_create_layout(cairo)};
+    set_markup(layout.get(), text.markup, part);
+    const FontDescription font{pango_font_description_from_string(text.style.font.c_str())};
+    pango_font_description_set_absolute_size(font.get(), text.style.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_width(layout.get(), static_cast<int>(std::lround(part.box.width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout.get(), alignment(text.style));
+    pango_layout_set_line_spacing(layout.get(), static_cast<float>(text.style.line_spacing));
+    return layout;
+}
+
+PangoRectangle logical_extents(PangoLayout* layout) {
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return logical;
+}
+
+void set_colour(cairo_t* cairo, std::uint32_t rgba) {
+    const auto channel = [rgba](int shift) { return ((rgba >> shift) & 0xffu) / 255.0; };
+    cairo_set_source_rgba(cairo, channel(24), channel(16), channel(8), channel(0));
+}
+
+void draw_text(cairo_t* cairo, const data::GameData& game, const data::TextPart& part) {
+    const ResolvedText text = resolve(game, part);
+    const Layout layout = make_layout(cairo, text, part);
+    const PangoRectangle logical = logical_extents(layout.get());
+    const double text_height = static_cast<double>(logical.height) / PANGO_SCALE;
+    const double top = part.box.y + (part.box.height - text_height) * vertical_share(text.style) -
+                       static_cast<double>(logical.y) / PANGO_SCALE;
+    set_colour(cairo, text.style.colour);
+    cairo_move_to(cairo, part.box.x, top);
+    pango_cairo_show_layout(cairo, layout.get());
+}
+
+std::uint8_t unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
+    if (alpha == 0) return 0;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+}
+
+// Cairo keeps premultiplied ARGB in native-endian 32-bit words, rows `stride` bytes apart.
+std::vector<std::uint8_t> straight_rgba(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    auto out = rgba.begin();
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+            const std::uint32_t alpha = pixel >> 24;
+            *out++ = unpremultiply((pixel >> 16) & 0xffu, alpha);
+            *out++ = unpremultiply((pixel >> 8) & 0xffu, alpha);
+            *out++ = unpremultiply(pixel & 0xffu, alpha);
+            *out++ = static_cast<std::uint8_t>(alpha);
+        }
+    }
+    return rgba;
+}
+
+}  // namespace
+
+Rasterizer::Rasterizer(const data::GameData& game) : game_(game) {}
+
+Image Rasterizer::rasterize(int sprite, int frame) const {
+    const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
+    const data::Frame& content = picture.frames.at(static_cast<std::size_t>(frame));
+    const Canvas canvas = make_canvas(picture.width, picture.height);
+    if (!content.art.empty())
+        draw_art(canvas.cairo.get(), game_.art_path(content.art), picture.width, picture.height);
+    for (const data::TextPart& part : content.texts) draw_text(canvas.cairo.get(), game_, part);
+    return {picture.width, picture.height, straight_rgba(canvas.surface.get())};
+}
+
+TextReport Rasterizer::check_text(const data::TextPart& part) const {
+    const Canvas canvas = make_canvas(1, 1);
+    const Layout layout = make_layout(canvas.cairo.get(), resolve(game_, part), part);
+    const PangoRectangle logical = logical_extents(layout.get());
+    const double right = static_cast<double>(logical.x + logical.width) / PANGO_SCALE;
+    const double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+    return {pango_layout_get_unknown_glyphs_count(layout.get()),
+            logical.x < 0 || logical.y < 0 || right > part.box.width || bottom > part.box.height};
+}
+
+}  // namespace pm

@@ -1,0 +1,229 @@
+#include "platform/render/renderer.hpp"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/render/handle.hpp"
+#include "platform/render/rasterizer.hpp"
+
+namespace pm {
+namespace {
+
+using Texture = Handle<SDL_Texture, SDL_DestroyTexture>;
+using SdlRenderer = Handle<SDL_Renderer, SDL_DestroyRenderer>;
+using SdlSurface = Handle<SDL_Surface, SDL_FreeSurface>;
+using CairoSurface = Handle<cairo_surface_t, cairo_surface_destroy>;
+
+[[noreturn]] void fail_sdl(const std::string& what) {
+    throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+// Straight-alpha RGBA bytes in memory order, whatever the machine's endianness.
+constexpr Uint32 rgba_bytes = SDL_PIXELFORMAT_RGBA32;
+
+Texture make_texture(SDL_Renderer* sdl, int access, int width, int height) {
+    Texture texture{SDL_CreateTexture(sdl, rgba_bytes, access, width, height)};
+    if (!texture) fail_sdl("cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " texture");
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+void upload(SDL_Texture* texture, const std::uint8_t* rgba, int width) {
+    if (SDL_UpdateTexture(texture, nullptr, rgba, width * 4) != 0) fail_sdl("cannot upload a texture");
+}
+
+// Sprite frames as textures, the least recently drawn dropped first once the bytes exceed the limit.
+class SpriteCache {
+public:
+    SpriteCache(SDL_Renderer* sdl, const data::GameData& game, std::size_t limit)
+        : sdl_(sdl), rasterizer_(game), limit_(limit) {}
+
+    SDL_Texture* get(int sprite, int frame) {
+        const Key key = make_key(sprite, frame);
+        if (const auto found = index_.find(key); found != index_.end()) {
+            entries_.splice(entries_.begin(), entries_, found->second);
+            return found->second->texture.get();
+        }
+        return insert(key, rasterizer_.rasterize(sprite, frame));
+    }
+
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    using Key = std::uint64_t;
+    struct Entry {
+        Key key;
+        Texture texture;
+        std::size_t bytes;
+    };
+
+    static Key make_key(int sprite, int frame) {
+        return (static_cast<Key>(static_cast<std::uint32_t>(sprite)) << 32) | static_cast<std::uint32_t>(frame);
+    }
+
+    SDL_Texture* insert(Key key, const Image& image) {
+        Texture texture = make_texture(sdl_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        upload(texture.get(), image.rgba.data(), image.width);
+        const std::size_t bytes = image.rgba.size();
+        while (!entries_.empty() && bytes_ + bytes > limit_) evict_oldest();
+        entries_.push_front({key, std::move(texture), bytes});
+        index_.emplace(key, entries_.begin());
+        bytes_ += bytes;
+        return entries_.front().texture.get();
+    }
+
+    void evict_oldest() {
+        bytes_ -= entries_.back().bytes;
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+    }
+
+    SDL_Renderer* sdl_;
+    Rasterizer rasterizer_;
+    std::size_t limit_;
+    std::size_t bytes_ = 0;
+    std::list<Entry> entries_;  // most recently drawn first
+    std::unordered_map<Key, std::list<Entry>::iterator> index_;
+};
+
+struct SurfaceTexture {
+    Texture texture;
+    int width = 0, height = 0;
+    std::uint64_t version = 0;
+};
+
+// Room coordinates to output pixels: view 0 stretched over the letterbox.
+struct ViewMapping {
+    double scale_x, scale_y, offset_x, offset_y;
+
+    ViewMapping(const DisplayList& list, const Letterbox& box)
+        : scale_x(box.width / list.view_width),
+          scale_y(box.height / list.view_height),
+          offset_x(box.x - list.view_x * scale_x),
+          offset_y(box.y - list.view_y * scale_y) {}
+
+    // Negative sizes are allowed; the result always has a positive size.
+    SDL_FRect map(double x, double y, double width, double height) const {
+        const double left = offset_x + x * scale_x, top = offset_y + y * scale_y;
+        const double w = width * scale_x, h = height * scale_y;
+        return {static_cast<float>(std::min(left, left + w)), static_cast<float>(std::min(top, top + h)),
+                static_cast<float>(std::abs(w)), static_cast<float>(std::abs(h))};
+    }
+};
+
+SDL_Rect pixel_rect(const Letterbox& box) {
+    const int left = static_cast<int>(std::lround(box.x)), top = static_cast<int>(std::lround(box.y));
+    return {left, top, static_cast<int>(std::lround(box.x + box.width)) - left,
+            static_cast<int>(std::lround(box.y + box.height)) - top};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    Impl(SDL_Renderer* renderer, const data::GameData& data, std::size_t cache_bytes)
+        : sdl(renderer), game(data), sprites(renderer, data, cache_bytes) {}
+
+    SDL_Renderer* sdl;
+    const data::GameData& game;
+    SpriteCache sprites;
+    std::map<int, SurfaceTexture> surfaces;
+
+    void draw(const DrawSprite& item, const ViewMapping& view) {
+        const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
+        if (sprite.width <= 0 || sprite.height <= 0) return;
+        SDL_Texture* texture = sprites.get(item.sprite, item.frame);
+        const SDL_FRect target = view.map(item.x - sprite.origin_x * item.xscale, item.y - sprite.origin_y * item.yscale,
+                                          sprite.width * item.xscale, sprite.height * item.yscale);
+        const int flip = (item.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(sdl, texture, nullptr, &target, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+
+    void draw(const DrawSurface& item, const SurfaceStore& store, const ViewMapping& view) {
+        const Surface* surface = store.find(item.surface);
+        if (!surface || surface->width <= 0 || surface->height <= 0 ||
+            surface->rgba.size() < static_cast<std::size_t>(surface->width) * surface->height * 4)
+            return;
+        const SDL_FRect target = view.map(item.x, item.y, item.width, item.height);
+        SDL_RenderCopyF(sdl, current_texture(item.surface, *surface), nullptr, &target);
+    }
+
+    SDL_Texture* current_texture(int id, const Surface& surface) {
+        auto [entry, created] = surfaces.try_emplace(id);
+        SurfaceTexture& cached = entry->second;
+        if (created || cached.width != surface.width || cached.height != surface.height) {
+            cached = {make_texture(sdl, SDL_TEXTUREACCESS_STREAMING, surface.width, surface.height), surface.width,
+                      surface.height, surface.version};
+            upload(cached.texture.get(), surface.rgba.data(), surface.width);
+        } else if (cached.version != surface.version) {
+            upload(cached.texture.get(), surface.rgba.data(), surface.width);
+            cached.version = surface.version;
+        }
+        return cached.texture.get();
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes)
+    : impl_(std::make_unique<Impl>(sdl, game, cache_bytes)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const Letterbox& box) {
+    std::erase_if(impl_->surfaces, [&](const auto& entry) { return !surfaces.exists(entry.first); });
+    SDL_RenderSetClipRect(impl_->sdl, nullptr);
+    SDL_SetRenderDrawColor(impl_->sdl, 0, 0, 0, 255);
+    SDL_RenderClear(impl_->sdl);
+    const SDL_Rect clip = pixel_rect(box);
+    SDL_RenderSetClipRect(impl_->sdl, &clip);
+    const ViewMapping view(list, box);
+    for (const auto& item : list.items) {
+        if (const auto* sprite = std::get_if<DrawSprite>(&item))
+            impl_->draw(*sprite, view);
+        else
+            impl_->draw(std::get<DrawSurface>(item), surfaces, view);
+    }
+}
+
+std::size_t Renderer::cached_bytes() const { return impl_->sprites.bytes(); }
+
+namespace {
+
+// SDL's ARGB8888 and Cairo's RGB24 are both native-endian 32-bit words with red in bits 16 to 23. The
+// output is what a screen shows, so opaque: SDL's blending may leave 254 in the alpha byte of an opaque
+// frame, and RGB24 ignores that byte.
+CairoSurface read_output(SDL_Renderer* sdl, int width, int height, const std::filesystem::path& file) {
+    CairoSurface image{cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)};
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot make the screenshot picture for " + file.string());
+    cairo_surface_flush(image.get());
+    if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(image.get()),
+                             cairo_image_surface_get_stride(image.get())) != 0)
+        fail_sdl("cannot read the screenshot for " + file.string());
+    cairo_surface_mark_dirty(image.get());
+    return image;
+}
+
+}  // namespace
+
+void write_screenshot(const DisplayList& list, const SurfaceStore& surfaces, const data::GameData& game,
+                      const std::filesystem::path& file) {
+    const int width = game.settings.design_width, height = game.settings.design_height;
+    const SdlSurface target{SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)};
+    if (!target) fail_sdl("cannot make the screenshot surface for " + file.string());
+    const SdlRenderer sdl{SDL_CreateSoftwareRenderer(target.get())};
+    if (!sdl) fail_sdl("cannot make the screenshot renderer for " + file.string());
+    Renderer renderer(sdl.get(), game);
+    renderer.draw(list, surfaces, Letterbox{0, 0, static_cast<double>(width), static_cast<double>(height)});
+    const CairoSurface image = read_output(sdl.get(), width, height, file);
+    const cairo_status_t status = cairo_surface_write_to_png(image.get(), file.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write screenshot " + file.string() + ": " + cairo_status_to_string(status));
+}
+
+}  // namespace pm

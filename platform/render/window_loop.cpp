@@ -1,0 +1,197 @@
+#include "platform/render/window_loop.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <set>
+
+#include "platform/render/letterbox.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/runtime/runner.hpp"
+#include "platform/services/url_opener.hpp"
+
+namespace pm {
+
+namespace {
+
+struct SdlSession {
+    SdlSession() : ok(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+    ~SdlSession() { SDL_Quit(); }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    bool ok;
+};
+
+using WindowPtr = std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)>;
+
+class WindowHost : public Host {
+public:
+    explicit WindowHost(SDL_Window* window) : window_(window) {}
+    int window_width() const override { return size().first; }
+    int window_height() const override { return size().second; }
+    void set_window_size(int width, int height) override {
+        if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
+    }
+    void open_url(const std::string& url) override { open_in_browser(url); }
+
+private:
+    SDL_Window* window_;
+    std::pair<int, int> size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return {w, h};
+    }
+};
+
+int runner_key(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_SPACE: return vk_space;
+    case SDLK_ESCAPE: return vk_escape;
+    case SDLK_KP_PLUS: return vk_add;
+    case SDLK_KP_MINUS: return vk_subtract;
+    default: return -1;
+    }
+}
+
+class Loop {
+public:
+    Loop(const data::GameData& game, SDL_Window* window, SDL_Renderer* sdl, Runner& runner)
+        : game_(game), window_(window), sdl_(sdl), runner_(runner), renderer_(sdl, game) {}
+
+    // Runs until the window closes or the runner stops.
+    void run() {
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        double pending = 0;
+        while (poll()) {
+            auto now = clock::now();
+            pending = std::min(pending + std::chrono::duration<double>(now - last).count(), max_catch_up);
+            last = now;
+            double step = 1.0 / runner_.room_speed();
+            bool drawn = false;
+            while (pending >= step && !runner_.stopped()) {
+                drawn |= runner_.frame(take_input());
+                pending -= step;
+            }
+            if (runner_.stopped() || (drawn && !present())) return;
+            SDL_Delay(1);
+        }
+    }
+
+private:
+    static constexpr double max_catch_up = 0.25;  // seconds; a longer stall is dropped, not replayed
+    const data::GameData& game_;
+    SDL_Window* window_;
+    SDL_Renderer* sdl_;
+    Runner& runner_;
+    Renderer renderer_;
+    FrameInput input_;
+    std::set<int> held_;
+
+    bool poll() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_MOUSEMOTION: point_to(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) input_.left_released = true;
+                point_to(e.button.x, e.button.y);
+                break;
+            case SDL_KEYDOWN:
+                if (int key = runner_key(e.key.keysym.sym); key >= 0 && !e.key.repeat) {
+                    input_.pressed.push_back(key);
+                    held_.insert(key);
+                }
+                break;
+            case SDL_KEYUP: held_.erase(runner_key(e.key.keysym.sym)); break;
+            default: break;
+            }
+        }
+        return true;
+    }
+
+    void point_to(int x, int y) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const auto& s = game_.settings;
+        Point port = window_to_port(fit_letterbox(w, h, s.design_width, s.design_height),
+                                    {double(x), double(y)}, s.design_width, s.design_height);
+        input_.pointer_x = port.x;
+        input_.pointer_y = port.y;
+    }
+
+    FrameInput take_input() {
+        input_.held.assign(held_.begin(), held_.end());
+        FrameInput now = input_;
+        input_.left_released = false;
+        input_.pressed.clear();
+        return now;
+    }
+
+    // False when a picture could not be drawn; the fault is then reported like the runner's errors.
+    bool present() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        const auto& s = game_.settings;
+        try {
+            renderer_.draw(runner_.display(), runner_.surfaces(), fit_letterbox(w, h, s.design_width, s.design_height));
+        } catch (const std::exception& e) {
+            draw_error = e.what();
+            return false;
+        }
+        SDL_RenderPresent(sdl_);
+        return true;
+    }
+
+public:
+    std::optional<std::string> draw_error;
+};
+
+RendererPtr make_renderer(SDL_Window* window) {
+    RendererPtr r(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC),
+                  SDL_DestroyRenderer);
+    if (!r) r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    return r;
+}
+
+}  // namespace
+
+int run_window(const data::GameData& game, const Registry& registry, std::ostream& console) {
+    SdlSession sdl;
+    if (!sdl.ok) {
+        console << "cannot start SDL: " << SDL_GetError() << '\n';
+        return 2;
+    }
+    WindowPtr window(SDL_CreateWindow("Pellomar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      game.settings.design_width, game.settings.design_height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
+                     SDL_DestroyWindow);
+    RendererPtr renderer = window ? make_renderer(window.get()) : RendererPtr(nullptr, SDL_DestroyRenderer);
+    if (!renderer) {
+        console << "cannot open a window: " << SDL_GetError() << '\n';
+        return 2;
+    }
+    WindowHost host(window.get());
+    Runner runner(game, registry, host, console, false);
+    runner.start();
+    std::optional<std::string> draw_error;
+    if (!runner.stopped()) {
+        Loop loop(game, window.get(), renderer.get(), runner);
+        loop.run();
+        draw_error = loop.draw_error;
+    }
+    runner.end();
+    std::optional<std::string> report = runner.error() ? runner.error() : draw_error;
+    if (!report) return 0;
+    console << *report << '\n';
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pellomar", report->c_str(), window.get());
+    return 3;
+}
+
+}  // namespace pm

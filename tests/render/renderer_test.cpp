@@ -1,0 +1,230 @@
+#include "platform/render/renderer.hpp"
+
+#include <SDL2/SDL.h>
+#include <cairo/cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/render/render_fixture.hpp"
+
+namespace pm {
+namespace {
+
+using test::Pixel;
+
+constexpr Pixel black{0, 0, 0, 255};
+constexpr Pixel red{255, 0, 0, 255};
+constexpr Pixel dim_red{128, 0, 0, 255};  // half-transparent red over black
+constexpr Pixel green{0, 255, 0, 255};
+constexpr Pixel blue{0, 0, 255, 255};
+
+Pixel from_argb(std::uint32_t word) {
+    return {static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff),
+            static_cast<int>(word & 0xff), static_cast<int>(word >> 24)};
+}
+
+struct Expectation {
+    int x, y;
+    Pixel colour;
+};
+
+void expect_colour(const Pixel& found, const Pixel& expected, const std::string& where) {
+    EXPECT_NEAR(found.r, expected.r, 2) << where;
+    EXPECT_NEAR(found.g, expected.g, 2) << where;
+    EXPECT_NEAR(found.b, expected.b, 2) << where;
+    EXPECT_NEAR(found.a, expected.a, 2) << where;  // SDL's blending may leave 254 over opaque black
+}
+
+void expect_pixels(const std::vector<Expectation>& expectations, auto&& pixel_at, const std::string& name) {
+    for (const Expectation& e : expectations)
+        expect_colour(pixel_at(e.x, e.y), e.colour, name + " at " + std::to_string(e.x) + "," + std::to_string(e.y));
+}
+
+// A 64 x 48 game with solid sprites, one with its origin in the middle, and a two-colour sprite.
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() {
+        game.folder = folder.path();
+        game.settings.design_width = 64;
+        game.settings.design_height = 48;
+        folder.write_art("red.svg", test::solid_svg(8, 8, "#ff0000"));
+        folder.write_art("half_red.svg", test::solid_svg(8, 8, "#ff0000", 0.5));
+        folder.write_art("blue_green.svg",
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                         "<rect width=\"4\" height=\"8\" fill=\"#0000ff\"/>"
+                         "<rect x=\"4\" width=\"4\" height=\"8\" fill=\"#00ff00\"/></svg>");
+        red_sprite = add("red.svg");
+        half_red_sprite = add("half_red.svg");
+        blue_green_sprite = add("blue_green.svg");
+        centred_sprite = add("red.svg");
+        game.sprites[static_cast<std::size_t>(centred_sprite)].origin_x = 4;
+        game.sprites[static_cast<std::size_t>(centred_sprite)].origin_y = 4;
+        green_surface = surfaces.create(4, 4);
+        surfaces.fill(green_surface, 0x00ff00ff);
+    }
+
+    int add(const std::string& art) {
+        return test::add_sprite(game, test::make_sprite(art, 8, 8, {data::Frame{art, {}}}));
+    }
+
+    test::DataFolder folder;
+    data::GameData game;
+    SurfaceStore surfaces;
+    int red_sprite = 0, half_red_sprite = 0, blue_green_sprite = 0, centred_sprite = 0, green_surface = 0;
+};
+
+using CairoSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+TEST_F(RendererTest, ScreenshotShowsTheListThroughTheView) {
+    const struct {
+        const char* name;
+        DisplayList list;
+        std::vector<Expectation> expected;
+    } cases[] = {
+        {"view equal to the design size",
+         {0, 0, 64, 48,
+          {DrawSprite{red_sprite, 0, 4, 10}, DrawSurface{green_surface, 20, 4, 8, 4},
+           DrawSprite{half_red_sprite, 0, 40, 30}}},
+         {{4, 10, red}, {11, 17, red}, {12, 17, black}, {3, 10, black}, {11, 18, black},
+          {20, 4, green}, {27, 7, green}, {28, 7, black}, {20, 8, black},
+          {44, 34, dim_red}, {0, 47, black}}},
+        {"a view of half the size doubles everything",
+         {0, 0, 32, 24, {DrawSprite{red_sprite, 0, 4, 10}, DrawSurface{green_surface, 20, 4, 8, 4}}},
+         {{8, 20, red}, {23, 35, red}, {24, 35, black}, {7, 20, black}, {23, 36, black},
+          {40, 8, green}, {55, 15, green}, {56, 15, black}, {55, 16, black}}},
+        {"a moved view moves the picture the other way",
+         {10, 5, 64, 48, {DrawSprite{red_sprite, 0, 14, 15}}},
+         {{4, 10, red}, {11, 17, red}, {3, 10, black}, {12, 17, black}}},
+        {"origin and scale",
+         {0, 0, 64, 48, {DrawSprite{centred_sprite, 0, 30, 30, 2, 2}}},
+         {{22, 22, red}, {37, 37, red}, {21, 22, black}, {38, 37, black}, {22, 38, black}}},
+        {"negative scale mirrors around the origin",
+         {0, 0, 64, 48, {DrawSprite{blue_green_sprite, 0, 20, 10, -1, 1}}},
+         {{13, 13, green}, {18, 13, blue}, {11, 13, black}, {20, 13, black}}},
+        {"later items cover earlier ones",
+         {0, 0, 64, 48, {DrawSprite{red_sprite, 0, 0, 0}, DrawSurface{green_surface, 0, 0, 4, 4}}},
+         {{1, 1, green}, {6, 6, red}}},
+    };
+    const auto file = folder.path() / "shot.png";
+    for (const auto& c : cases) {
+        write_screenshot(c.list, surfaces, game, file);
+        const CairoSurface png{cairo_image_surface_create_from_png(file.c_str()), cairo_surface_destroy};
+        ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS) << c.name;
+        ASSERT_EQ(cairo_image_surface_get_width(png.get()), 64);
+        ASSERT_EQ(cairo_image_surface_get_height(png.get()), 48);
+        ASSERT_EQ(cairo_image_surface_get_format(png.get()), CAIRO_FORMAT_RGB24) << "a screenshot is opaque";
+        const unsigned char* data = cairo_image_surface_get_data(png.get());
+        const int stride = cairo_image_surface_get_stride(png.get());
+        expect_pixels(
+            c.expected,
+            [&](int x, int y) {
+                std::uint32_t word = 0;
+                std::memcpy(&word, data + y * stride + x * 4, sizeof word);
+                return from_argb(word);
+            },
+            c.name);
+    }
+}
+
+TEST_F(RendererTest, ScreenshotThatCannotBeWrittenThrowsNamingTheFile) {
+    const auto file = folder.path() / "no such folder" / "shot.png";
+    try {
+        write_screenshot({}, surfaces, game, file);
+        ADD_FAILURE() << "the screenshot was written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    }
+}
+
+// Draws on SDL's software renderer into a memory surface of any size, as the window would.
+class SoftwareOutput {
+public:
+    SoftwareOutput(int width, int height)
+        : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface),
+          renderer_(SDL_CreateSoftwareRenderer(surface_.get()), SDL_DestroyRenderer) {
+        if (!renderer_) throw std::runtime_error(SDL_GetError());
+    }
+
+    SDL_Renderer* renderer() const { return renderer_.get(); }
+
+    Pixel pixel_at(int x, int y) const {
+        std::uint32_t word = 0;
+        const SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &word, 4);
+        return from_argb(word);
+    }
+
+private:
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_;
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer_;
+};
+
+TEST_F(RendererTest, DrawsIntoTheLetterboxAndLeavesTheBarsBlack) {
+    SoftwareOutput output(100, 48);
+    Renderer renderer(output.renderer(), game);
+    const Letterbox box = fit_letterbox(100, 48, 64, 48);  // bars 18 px wide left and right
+    // The sprite hangs over the left edge of the view: the part outside must not paint the bar.
+    renderer.draw({0, 0, 64, 48, {DrawSprite{red_sprite, 0, -4, 10}, DrawSprite{red_sprite, 0, 60, 30}}}, surfaces,
+                  box);
+    expect_pixels({{16, 12, black}, {17, 12, black}, {18, 12, red}, {21, 17, red}, {22, 12, black},
+                   {78, 30, red}, {81, 30, red}, {82, 30, black}, {90, 30, black}, {50, 2, black}},
+                  [&](int x, int y) { return output.pixel_at(x, y); }, "letterboxed");
+}
+
+TEST_F(RendererTest, SpriteCacheStaysWithinItsBytes) {
+    constexpr std::size_t texture_bytes = 8 * 8 * 4;
+    const struct {
+        const char* name;
+        std::size_t limit;
+        std::size_t expected;
+    } cases[] = {{"room for all", 1u << 20, 3 * texture_bytes},
+                 {"room for two", 2 * texture_bytes + 10, 2 * texture_bytes},
+                 {"room for none still keeps the last", 1, texture_bytes}};
+    const DisplayList list{0, 0, 64, 48,
+                           {DrawSprite{red_sprite, 0, 0, 0}, DrawSprite{half_red_sprite, 0, 10, 0},
+                            DrawSprite{blue_green_sprite, 0, 20, 0}, DrawSprite{red_sprite, 0, 30, 0}}};
+    for (const auto& c : cases) {
+        SoftwareOutput output(64, 48);
+        Renderer renderer(output.renderer(), game, c.limit);
+        EXPECT_EQ(renderer.cached_bytes(), 0u) << c.name;
+        for (int round = 0; round < 2; ++round) {
+            renderer.draw(list, surfaces, {0, 0, 64, 48});
+            EXPECT_EQ(renderer.cached_bytes(), c.expected) << c.name;
+            // Evicted frames are rasterised again when needed: every sprite is still drawn.
+            expect_pixels({{1, 1, red}, {11, 1, dim_red}, {21, 1, blue}, {31, 1, red}},
+                          [&](int x, int y) { return output.pixel_at(x, y); }, c.name);
+        }
+    }
+}
+
+TEST_F(RendererTest, SurfacesAreUploadedAgainOnlyWhenTheirVersionChanges) {
+    SoftwareOutput output(64, 48);
+    Renderer renderer(output.renderer(), game);
+    const DisplayList list{0, 0, 64, 48, {DrawSurface{green_surface, 0, 0, 8, 8}}};
+    const auto colour_drawn = [&] {
+        renderer.draw(list, surfaces, {0, 0, 64, 48});
+        return output.pixel_at(4, 4);
+    };
+    expect_colour(colour_drawn(), green, "first upload");
+
+    // Pixels changed behind the store's back keep the old texture until the version moves on.
+    Surface& surface = *surfaces.find(green_surface);
+    for (std::size_t i = 0; i < surface.rgba.size(); i += 4) {
+        surface.rgba[i + 1] = 0;
+        surface.rgba[i + 2] = 255;
+    }
+    expect_colour(colour_drawn(), green, "same version");
+    ++surface.version;
+    expect_colour(colour_drawn(), blue, "new version");
+
+    surfaces.remove(green_surface);
+    expect_colour(colour_drawn(), black, "removed surface");
+}
+
+}  // namespace
+}  // namespace pm
