@@ -98,6 +98,7 @@ bool Runner::frame(const FrameInput& input) {
         mouse_stage();
         if (room_change_due()) return;
         run_for_all(Event::Step);
+        if (room_change_due()) return;
         draw_stage();
         drawn = true;
         room_change_due();
@@ -135,6 +136,7 @@ void Runner::change_room() {
         int next = *pending_room_;
         pending_room_.reset();
         end_room();
+        input_.left_released = false;  // the release belongs to the room it left
         start_room(next);
     }
 }

@@ -89,6 +89,10 @@ void check_command(const ScenarioCommand& c) {
         std::size_t wanted = c.words[1] == "room" || c.words[1] == "url" || c.words[1] == "error" ? 3 : 4;
         if (known_kind ? c.words.size() != wanted : c.words.size() != 4)
             throw std::invalid_argument("wrong number of arguments for \"expect " + c.words[1] + "\"");
+        static const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> states = {
+            {"layer", {"visible", "hidden"}}, {"video", {"playing", "paused", "stopped", "none", "released"}}};
+        if (auto it = states.find(c.words[1]); it != states.end() && !it->second.contains(c.words[3]))
+            throw std::invalid_argument("unknown state \"" + c.words[3] + "\" for \"expect " + c.words[1] + "\"");
     }
 }
 
@@ -352,7 +356,9 @@ ScenarioStatus run_scenario(const data::GameData& game, const Registry& registry
         return scenario_passed;
     }
     session.finish();
-    return session.stopped() ? scenario_runner_error : scenario_passed;
+    if (!session.stopped()) return scenario_passed;
+    err << where << " the run stopped at game end with the runner's error: " << session.error() << '\n';
+    return scenario_runner_error;
 }
 
 }  // namespace pm

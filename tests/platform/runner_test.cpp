@@ -198,7 +198,10 @@ TEST(RunnerFrame, LeftReleaseIsSeenInExactlyOneFrame) {
     Harness h;
     fixture::add_standard_rooms(h.game);
     h.registry.on("o_button", Event::LeftReleased, [](Self&) { go_to("r_second"); });
-    h.record("o_other", {Event::LeftReleased, Event::MouseEnter});
+    h.record("o_other", {Event::Create, Event::RoomStart, Event::LeftReleased, Event::MouseEnter},
+             [&](Self&, Event) {
+                 if (mouse_check_button_released(mb_left)) h.log.push_back("sees the release");
+             });
     h.start();
     auto released = [&](const FrameInput& input) {
         bool seen = true;
@@ -209,9 +212,11 @@ TEST(RunnerFrame, LeftReleaseIsSeenInExactlyOneFrame) {
     EXPECT_TRUE(released(at(500, 500, true)));
     EXPECT_FALSE(released(away));
 
-    // A release over o_button leads to r_second, whose o_other lies under the same pointer.
+    // A release over o_button leads to r_second, whose o_other lies under the same pointer: neither its
+    // start sequence in that frame nor its first frame sees the release.
     EXPECT_FALSE(h.frame(at(10, 10, true)));
     ASSERT_EQ(h.room_name(), "r_second");
+    EXPECT_EQ(h.take_log(), (Log{"Create 100010", "RoomStart 100010"}));
     EXPECT_FALSE(released(at(10, 10)));
     EXPECT_EQ(h.take_log(), (Log{"MouseEnter 100010"}));
 }

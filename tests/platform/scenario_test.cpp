@@ -37,6 +37,8 @@ TEST(ScenarioParse, ErrorsNameTheFileAndLine) {
         {"too many arguments", "frame 1 2 3\n", 1, "wrong number of arguments"},
         {"expectation without a value", "expect global clicks\n", 1, "wrong number of arguments"},
         {"expected room missing", "expect room\n", 1, "wrong number of arguments"},
+        {"unknown layer state", "expect layer Top shown\n", 1, "unknown state \"shown\""},
+        {"unknown video state", "expect video 100001 running\n", 1, "unknown state \"running\""},
         {"unknown key", "frame\nkey enter\n", 2, "unknown key \"enter\""},
         {"unknown held key", "hold shift\n", 1, "unknown key \"shift\""},
         {"screenshot in a folder", "screenshot shots/first.png\n", 1, "plain file name"},
@@ -78,7 +80,8 @@ TEST(ScenarioParse, ReadsCommandsWithTheirLines) {
 }
 
 // The standard rooms: a release on o_button (100002) counts the click and goes to r_second, one on o_base
-// (100001, at 200,0) goes to a room that does not exist.
+// (100001, at 200,0) goes to a room that does not exist; after a release on o_other (100010 in r_second) its
+// Game End stops the run.
 class ScenarioRun : public ::testing::Test {
 protected:
     ScenarioRun() {
@@ -90,6 +93,10 @@ protected:
         });
         registry_.on("o_base", Event::LeftReleased, [](Self&) { room_goto(asset_get_index("nope")); });
         registry_.on("o_other", Event::Create, [](Self& self) { self.set("greeting", "hello"); });
+        registry_.on("o_other", Event::LeftReleased, [](Self& self) { self.set("broken", 1); });
+        registry_.on("o_other", Event::GameEnd, [](Self& self) {
+            if (self.has("broken")) global_get("nothing");
+        });
     }
 
     struct Outcome {
@@ -143,6 +150,8 @@ TEST_F(ScenarioRun, StatusAndReportOfEachOutcome) {
          "error: expected Unable to find, found Unexisting room number: -1"},
         {"error expected while running", "frame\nexpect error Unexisting\n", scenario_failed, 2,
          "has not stopped"},
+        {"runner error at game end", "click o_button\nclick o_other\n", scenario_runner_error, 0,
+         "global variable nothing"},
         {"bad script", "frame\nwait 3\n", scenario_bad_input, 2, "unknown command"},
     };
     for (const auto& c : cases) {
