@@ -58,7 +58,10 @@ std::string Value::to_string() const {
     case Kind::Array: {
         std::string out = "[ ";
         const auto& list = items();
-        for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "," : "") + list[i].describe();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) out += ',';
+            out += list[i].describe();
+        }
         return out + " ]";
     }
     case Kind::Number: break;

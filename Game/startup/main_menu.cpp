@@ -57,8 +57,8 @@ template <typename Figure> void make_small(Figure&& figure) { figure_state(figur
 template <typename Figure> void make_large(Figure&& figure) { figure_state(figure, 1, 690, 360, true); }
 
 void register_figure(Registry& r) {
-    r.on("o2_main_menu_man_and_pig", Event::Create, [](Self&) {
-        if (global_get("man_and_pig_seen").truthy()) make_small(instance(figure_id));
+    r.on("o2_main_menu_man_and_pig", Event::Create, [](Self& self) {
+        if (global_get("man_and_pig_seen").truthy()) make_small(self);
         else global_set("man_and_pig_seen", 1);
     });
     r.on("o2_main_menu_man_and_pig", Event::LeftReleased, [](Self& self) {
@@ -66,14 +66,8 @@ void register_figure(Registry& r) {
         else make_large(self);
     });
     language_image(r, "o2_main_menu_speech_bubble", Event::Create);
-    r.on("o2_main_menu_speech_bubble", Event::LeftReleased, [](Self& self) {
-        Ref figure = instance(figure_id);
-        figure.set("image_xscale", 0.5);
-        figure.set("image_yscale", 0.5);
-        figure.set("x", 826);
-        figure.set("y", 487);
-        self.set("visible", 0);
-    });
+    // The bubble is instance 100227, so the small state hides the bubble itself.
+    r.on("o2_main_menu_speech_bubble", Event::LeftReleased, [](Self&) { make_small(instance(figure_id)); });
 }
 
 }  // namespace
