@@ -1,6 +1,7 @@
 #include "platform/data/loader.hpp"
 
 #include <pango/pango.h>
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -75,13 +76,40 @@ void guarded(const Document& doc, Action&& action) {
     }
 }
 
+// Notes where each YAML document of a file starts; nothing else is needed from the events.
+class DocumentStarts final : public YAML::EventHandler {
+public:
+    std::vector<YAML::Mark> marks;
+
+    void OnDocumentStart(const YAML::Mark& mark) override { marks.push_back(mark); }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
+// yaml-cpp stops silently at text it cannot place after a document (and YAML::LoadAll loops forever on a
+// stray ','), so the text is asked for a second document, never a third, to find such leftovers.
+std::optional<YAML::Mark> second_document(const std::string& text) {
+    std::istringstream stream(text);
+    YAML::Parser parser(stream);
+    DocumentStarts starts;
+    for (int document = 0; document < 2 && parser.HandleNextDocument(starts); ++document) {
+    }
+    return starts.marks.size() > 1 ? std::optional(starts.marks[1]) : std::nullopt;
+}
+
 Document parse_document(const std::string& file, const std::string& text) {
     try {
-        const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-        if (documents.size() > 1) {
-            throw LoadError(file, line_of(documents[1]), "only one YAML document is allowed per file");
+        YAML::Node root = YAML::Load(text);
+        if (const auto extra = second_document(text)) {
+            throw LoadError(file, extra->line + 1, "unexpected content after the end of the YAML document");
         }
-        return {file, documents.empty() ? YAML::Node() : documents.front()};
+        return {file, std::move(root)};
     } catch (const YAML::Exception& error) {
         throw LoadError(file, error.mark.line + 1, error.msg);
     }
