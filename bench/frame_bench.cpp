@@ -4,24 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <sstream>
 
-#include "Game/game.hpp"
-#include "platform/data/loader.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/runtime/runner.hpp"
+#include "tests/game/real_game.hpp"
 
 namespace {
 
-const std::filesystem::path data_folder = std::filesystem::path(PELLOMAR_SOURCE_DIR) / "data";
-
-class BenchHost : public pm::Host {
-public:
-    int window_width() const override { return 1024; }
-    int window_height() const override { return 768; }
-    void set_window_size(int, int) override {}
-    void open_url(const std::string&) override {}
-};
+using pellomar_test::RealGame;
 
 // A software renderer at the design size, as headless screenshots use.
 struct Canvas {
@@ -31,38 +20,17 @@ struct Canvas {
                                                                        SDL_DestroyRenderer};
 };
 
-struct Game {
-    pm::data::GameData data = pm::data::load_game(data_folder);
-    pm::Registry registry;
-    BenchHost host;
-    std::ostringstream console;
-    std::unique_ptr<pm::Runner> runner;
-    Game() {
-        game::register_all(registry);
-        runner = std::make_unique<pm::Runner>(data, registry, host, console, true);
-        runner->start();
-    }
-};
-
-// Pointer positions that the frames cycle through, so hover changes are part of the cost.
+// The frames cycle through pointer positions over the map's areas, so hover changes are part of the cost.
 void run_frames(benchmark::State& state, bool main_menu) {
-    Game game;
+    RealGame game;
+    if (main_menu) game.click("o1_title_button_start");
     Canvas canvas;
-    pm::Renderer renderer(canvas.sdl.get(), game.data);
-    if (main_menu) {
-        pm::FrameInput click{512, 560, true, {}, {}};
-        auto* start = game.runner->first_of_object(game.data.find_object("o1_title_button_start"));
-        const auto& sprite = game.data.sprites[std::size_t(game.data.objects[std::size_t(start->object)].sprite)];
-        click.pointer_x = start->x - sprite.origin_x + sprite.width / 2.0;
-        click.pointer_y = start->y - sprite.origin_y + sprite.height / 2.0;
-        game.runner->frame(click);
-    }
+    pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
     const double points[][2] = {{100, 100}, {300, 500}, {450, 260}, {700, 120}, {820, 520}};
     std::size_t i = 0;
     for (auto _ : state) {
-        pm::FrameInput input{points[i % 5][0], points[i % 5][1], false, {}, {}};
-        ++i;
-        if (game.runner->frame(input))
+        const auto& p = points[i++ % std::size(points)];
+        if (game.runner->frame({p[0], p[1], false, {}, {}}))
             renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
     }
     if (game.runner->stopped()) state.SkipWithError(game.runner->error()->c_str());
@@ -71,14 +39,20 @@ void run_frames(benchmark::State& state, bool main_menu) {
 void BM_TitleFrame(benchmark::State& state) { run_frames(state, false); }
 void BM_MainMenuFrame(benchmark::State& state) { run_frames(state, true); }
 
+// Loading the data folder, starting the first room, running frames until one is drawn, and drawing it.
 void BM_StartUpToFirstDrawnFrame(benchmark::State& state) {
     for (auto _ : state) {
-        Game game;
-        Canvas canvas;
-        pm::Renderer renderer(canvas.sdl.get(), game.data);
-        while (!game.runner->frame({}) && !game.runner->stopped()) {
+        auto data = pm::data::load_game(std::filesystem::path(PELLOMAR_SOURCE_DIR) / "data");
+        pm::Registry registry;
+        game::register_all(registry);
+        pellomar_test::SilentHost host;
+        std::ostringstream console;
+        pm::Runner runner(data, registry, host, console, false);
+        runner.start();
+        while (!runner.frame({}) && !runner.stopped()) {
         }
-        renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
+        Canvas canvas;
+        pm::Renderer(canvas.sdl.get(), data).draw(runner.display(), runner.surfaces(), {0, 0, 1024, 768});
     }
 }
 
