@@ -1,5 +1,6 @@
 // Cost of the picture side: rasterising a text frame, and drawing a room's worth of cached sprites with
-// SDL's software renderer (the headless and screenshot path).
+// SDL's software renderer (the headless and screenshot path), at the design size and in a letterbox twice
+// as large, where the sprites come from textures of twice the resolution.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,9 @@ void rasterise_text_frame(benchmark::State& state) {
 }
 BENCHMARK(rasterise_text_frame)->Unit(benchmark::kMillisecond);
 
+// The argument is the letterbox scale: the output is that many times the 1024 x 768 design size.
 void draw_cached_sprites(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
     test::DataFolder folder;
     folder.write_art("tile.svg", test::solid_svg(160, 120, "#7a4b1e", 0.8));
     data::GameData game;
@@ -40,18 +43,18 @@ void draw_cached_sprites(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) list.items.emplace_back(DrawSprite{sprite, 0, (i % 5) * 200.0, (i / 5) * 180.0});
 
     const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> target(
-        SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
+        SDL_CreateRGBSurfaceWithFormat(0, 1024 * scale, 768 * scale, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
     const std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> sdl(SDL_CreateSoftwareRenderer(target.get()),
                                                                            SDL_DestroyRenderer);
     const SurfaceStore surfaces;
     Renderer renderer(sdl.get(), game);
-    const Letterbox box{0, 0, 1024, 768};
+    const Letterbox box{0, 0, 1024.0 * scale, 768.0 * scale};
     renderer.draw(list, surfaces, box);  // fills the cache
     for (auto _ : state) {
         renderer.draw(list, surfaces, box);
         SDL_RenderFlush(sdl.get());
     }
 }
-BENCHMARK(draw_cached_sprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(draw_cached_sprites)->ArgName("letterbox_scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -116,7 +117,7 @@ void set_markup(PangoLayout* layout, const std::string& markup, const data::Text
     pango_layout_set_attributes(layout, attributes.get());
 }
 
-// Smooth, unhinted glyph placement, so a text lays out the same at any position.
+// Smooth, unhinted glyph placement, so a text lays out the same at any position and at any scale.
 void set_font_options(cairo_t* cairo) {
     const FontOptions options{cairo_font_options_create()};
     cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
@@ -190,18 +191,63 @@ std::vector<std::uint8_t> straight_rgba(cairo_surface_t* surface) {
     return rgba;
 }
 
+std::uint8_t* pixel_at(Image& image, int x, int y) {
+    return image.rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                static_cast<std::size_t>(x)) * 4;
+}
+
+// Gives the fully transparent pixel (x, y) the alpha-weighted colour of the pixels around it, if any has ink.
+void take_neighbours_colour(Image& image, int x, int y) {
+    std::array<std::uint32_t, 3> sum{};
+    std::uint32_t weight = 0;
+    for (int row = std::max(y - 1, 0); row <= std::min(y + 1, image.height - 1); ++row) {
+        for (int column = std::max(x - 1, 0); column <= std::min(x + 1, image.width - 1); ++column) {
+            const std::uint8_t* neighbour = pixel_at(image, column, row);
+            for (std::size_t channel = 0; channel < sum.size(); ++channel)
+                sum[channel] += std::uint32_t{neighbour[channel]} * neighbour[3];
+            weight += neighbour[3];
+        }
+    }
+    if (weight == 0) return;
+    std::uint8_t* target = pixel_at(image, x, y);
+    for (std::size_t channel = 0; channel < sum.size(); ++channel)
+        target[channel] = static_cast<std::uint8_t>((sum[channel] + weight / 2) / weight);
+}
+
+// Bleeds the colour of the ink one pixel out into the transparent surroundings, alpha staying 0: a linear
+// filter samples at most the ring of pixels around the ink. Only pixels of alpha 0 are written, and those
+// weigh nothing as neighbours, so the image can be changed in place.
+void bleed_colour(Image& image) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (pixel_at(image, x, y)[3] == 0) take_neighbours_colour(image, x, y);
+}
+
 }  // namespace
+
+int scaled_length(int length, double scale) {
+    // The tolerance keeps a product that floating point puts a hair above a whole number on that number.
+    return static_cast<int>(std::min(std::ceil(length * scale - 1e-9), static_cast<double>(INT_MAX)));
+}
 
 Rasterizer::Rasterizer(const data::GameData& game) : game_(game) {}
 
-Image Rasterizer::rasterize(int sprite, int frame) const {
+Image Rasterizer::rasterize(int sprite, int frame, double scale) const {
+    if (!(scale > 0) || !std::isfinite(scale))
+        throw std::invalid_argument("cannot draw a picture at scale " + std::to_string(scale));
     const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
     const data::Frame& content = picture.frames.at(static_cast<std::size_t>(frame));
-    const Canvas canvas = make_canvas(picture.width, picture.height);
+    Image image{scaled_length(picture.width, scale), scaled_length(picture.height, scale), {}};
+    const Canvas canvas = make_canvas(image.width, image.height);
+    // Design pixels from here on. The layouts see the scale too, but with unhinted metrics they break
+    // lines and place glyphs exactly as at the design size.
+    cairo_scale(canvas.cairo.get(), scale, scale);
     if (!content.art.empty())
         draw_art(canvas.cairo.get(), game_.art_path(content.art), picture.width, picture.height);
     for (const data::TextPart& part : content.texts) draw_text(canvas.cairo.get(), game_, part);
-    return {picture.width, picture.height, straight_rgba(canvas.surface.get())};
+    image.rgba = straight_rgba(canvas.surface.get());
+    bleed_colour(image);
+    return image;
 }
 
 TextReport Rasterizer::check_text(const data::TextPart& part) const {

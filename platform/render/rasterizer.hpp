@@ -1,6 +1,7 @@
 #pragma once
 // Turns sprite frames of the game data into RGBA pictures: the frame's SVG art through librsvg, then
-// its texts through Pango and Cairo, converted to straight alpha.
+// its texts through Pango and Cairo, converted to straight alpha. A frame can be drawn at any resolution:
+// the art and the texts are drawn scaled, with the texts laid out exactly as at the design size.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +12,14 @@ namespace pm {
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;  // straight alpha, rows packed
+    // Straight alpha, rows packed. Fully transparent pixels next to ink carry the ink's colour, so that
+    // linear filtering blends an edge with its own colour rather than with black.
+    std::vector<std::uint8_t> rgba;
 };
+
+// The side in pixels of a picture `length` design pixels long drawn at `scale`: rounded up, so the
+// picture holds all of the scaled frame.
+int scaled_length(int length, double scale);
 
 // What laying out one text found: glyphs the fonts lack, or a text taller or wider than its box.
 struct TextReport {
@@ -23,8 +30,10 @@ struct TextReport {
 class Rasterizer {
 public:
     explicit Rasterizer(const data::GameData& game);
-    // Throws std::runtime_error naming the file when an art file cannot be read or parsed.
-    Image rasterize(int sprite, int frame) const;
+    // The frame drawn `scale` times its design size (scale > 0), in a picture scaled_length(width, scale)
+    // by scaled_length(height, scale). Throws std::invalid_argument for a scale that is not positive, and
+    // std::runtime_error naming the file when an art file cannot be read or parsed.
+    Image rasterize(int sprite, int frame, double scale = 1) const;
     TextReport check_text(const data::TextPart& text) const;
 
 private:

@@ -8,7 +8,6 @@
 #include <list>
 #include <map>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/render/handle.hpp"
 #include "platform/render/rasterizer.hpp"
@@ -28,10 +27,11 @@ using CairoSurface = Handle<cairo_surface_t, cairo_surface_destroy>;
 // Straight-alpha RGBA bytes in memory order, whatever the machine's endianness.
 constexpr Uint32 rgba_bytes = SDL_PIXELFORMAT_RGBA32;
 
-Texture make_texture(SDL_Renderer* sdl, int access, int width, int height) {
+Texture make_texture(SDL_Renderer* sdl, int access, int width, int height, SDL_ScaleMode filter) {
     Texture texture{SDL_CreateTexture(sdl, rgba_bytes, access, width, height)};
     if (!texture) fail_sdl("cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " texture");
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), filter);
     return texture;
 }
 
@@ -39,37 +39,64 @@ void upload(SDL_Texture* texture, const std::uint8_t* rgba, int width) {
     if (SDL_UpdateTexture(texture, nullptr, rgba, width * 4) != 0) fail_sdl("cannot upload a texture");
 }
 
-// Sprite frames as textures, the least recently drawn dropped first once the bytes exceed the limit.
+// Sprite textures come in resolutions of quarter steps, from a quarter to four times the design size, so
+// a zoom that changes a little every frame reuses a few textures.
+constexpr double resolution_step = 0.25;
+constexpr double max_resolution_steps = 16;
+
+// The fewest steps whose resolution is at least `scale`; NaN or infinite scales of an empty view fall on
+// an end. The tolerance keeps a scale that floating point puts a hair above a step on that step.
+int resolution_steps(double scale) {
+    return static_cast<int>(std::fmin(std::fmax(std::ceil(scale / resolution_step - 1e-6), 1), max_resolution_steps));
+}
+
+// Sprite frames as textures, one per resolution drawn, the least recently drawn dropped first once the
+// bytes exceed the limit. The textures are filtered linearly: the rasteriser bleeds colour into the
+// transparent pixels around the ink, so edges do not darken.
 class SpriteCache {
 public:
     SpriteCache(SDL_Renderer* sdl, const data::GameData& game, std::size_t limit)
-        : sdl_(sdl), rasterizer_(game), limit_(limit) {}
+        : sdl_(sdl), game_(game), rasterizer_(game), limit_(limit) {
+        if (SDL_GetRendererInfo(sdl, &limits_) != 0) fail_sdl("cannot read the renderer's texture size limit");
+    }
 
-    SDL_Texture* get(int sprite, int frame) {
-        const Key key = make_key(sprite, frame);
+    // The frame at the resolution closest above `scale` times its design size that the renderer can hold.
+    SDL_Texture* get(int sprite, int frame, double scale) {
+        const Key key{sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
         if (const auto found = index_.find(key); found != index_.end()) {
             entries_.splice(entries_.begin(), entries_, found->second);
             return found->second->texture.get();
         }
-        return insert(key, rasterizer_.rasterize(sprite, frame));
+        return insert(key, rasterizer_.rasterize(sprite, frame, key.steps * resolution_step));
     }
 
     std::size_t bytes() const { return bytes_; }
 
 private:
-    using Key = std::uint64_t;
+    struct Key {
+        int sprite, frame, steps;
+        auto operator<=>(const Key&) const = default;
+    };
     struct Entry {
         Key key;
         Texture texture;
         std::size_t bytes;
     };
 
-    static Key make_key(int sprite, int frame) {
-        return (static_cast<Key>(static_cast<std::uint32_t>(sprite)) << 32) | static_cast<std::uint32_t>(frame);
+    // Fewer steps while the texture would be larger than the renderer allows; 0 means no limit.
+    int fitting_steps(int sprite, int steps) const {
+        const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
+        const auto fits = [&](int length, int limit) {
+            return limit == 0 || scaled_length(length, steps * resolution_step) <= limit;
+        };
+        while (steps > 1 && !(fits(picture.width, limits_.max_texture_width) &&
+                              fits(picture.height, limits_.max_texture_height)))
+            --steps;
+        return steps;
     }
 
     SDL_Texture* insert(Key key, const Image& image) {
-        Texture texture = make_texture(sdl_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        Texture texture = make_texture(sdl_, SDL_TEXTUREACCESS_STATIC, image.width, image.height, SDL_ScaleModeLinear);
         upload(texture.get(), image.rgba.data(), image.width);
         const std::size_t bytes = image.rgba.size();
         while (!entries_.empty() && bytes_ + bytes > limit_) evict_oldest();
@@ -86,11 +113,13 @@ private:
     }
 
     SDL_Renderer* sdl_;
+    const data::GameData& game_;
     Rasterizer rasterizer_;
     std::size_t limit_;
+    SDL_RendererInfo limits_{};
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // most recently drawn first
-    std::unordered_map<Key, std::list<Entry>::iterator> index_;
+    std::map<Key, std::list<Entry>::iterator> index_;
 };
 
 struct SurfaceTexture {
@@ -138,7 +167,9 @@ struct Renderer::Impl {
     void draw(const DrawSprite& item, const ViewMapping& view) {
         const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
         if (sprite.width <= 0 || sprite.height <= 0) return;
-        SDL_Texture* texture = sprites.get(item.sprite, item.frame);
+        // Sharp at its size on the output: the texture's resolution follows the more enlarged axis.
+        const double scale = std::max(std::abs(view.scale_x * item.xscale), std::abs(view.scale_y * item.yscale));
+        SDL_Texture* texture = sprites.get(item.sprite, item.frame, scale);
         const SDL_FRect target = view.map(item.x - sprite.origin_x * item.xscale, item.y - sprite.origin_y * item.yscale,
                                           sprite.width * item.xscale, sprite.height * item.yscale);
         const int flip = (item.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
@@ -158,7 +189,7 @@ struct Renderer::Impl {
         auto [entry, created] = surfaces.try_emplace(id);
         SurfaceTexture& cached = entry->second;
         if (created || cached.width != surface.width || cached.height != surface.height) {
-            cached = {make_texture(sdl, SDL_TEXTUREACCESS_STREAMING, surface.width, surface.height), surface.width,
+            cached = {make_texture(sdl, SDL_TEXTUREACCESS_STREAMING, surface.width, surface.height, SDL_ScaleModeNearest), surface.width,
                       surface.height, surface.version};
             upload(cached.texture.get(), surface.rgba.data(), surface.width);
         } else if (cached.version != surface.version) {

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a DisplayList with an SDL_Renderer: the window's, or a software renderer on a memory surface for
-// headless screenshots. Sprite frames are rasterised on first use and kept as textures in a bounded
-// least-recently-used cache; surfaces are uploaded again only when their version changes.
+// headless screenshots. Sprite frames are rasterised on first use at the resolution they are shown at, in
+// quarter steps, and kept as textures in a bounded least-recently-used cache, one per frame and resolution;
+// surfaces are uploaded again only when their version changes.
 #include <filesystem>
 #include <memory>
 

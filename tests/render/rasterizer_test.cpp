@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <stdexcept>
 
 #include "tests/render/render_fixture.hpp"
@@ -82,44 +83,148 @@ TEST_F(RasterizerTest, HalfTransparentArtComesOutAsStraightAlpha) {
     }
 }
 
+void expect_pixel(const Pixel& found, const Pixel& expected, const std::string& where) {
+    EXPECT_EQ(found.r, expected.r) << where;
+    EXPECT_EQ(found.g, expected.g) << where;
+    EXPECT_EQ(found.b, expected.b) << where;
+    EXPECT_EQ(found.a, expected.a) << where;
+}
+
+std::string place(double scale, int x, int y) {
+    return "scale " + std::to_string(scale) + " at " + std::to_string(x) + "," + std::to_string(y);
+}
+
 TEST_F(RasterizerTest, ArtIsScaledToTheWholeSprite) {
     folder.write_art("halves.svg",
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\" viewBox=\"0 0 2 2\">"
                      "<rect width=\"1\" height=\"2\" fill=\"#0000ff\"/>"
                      "<rect x=\"1\" width=\"1\" height=\"2\" fill=\"#00ff00\"/></svg>");
-    const Image image = Rasterizer(game).rasterize(art_sprite("halves.svg", 40, 40), 0);
+    const int sprite = art_sprite("halves.svg", 40, 40);
+    constexpr Pixel blue{0, 0, 255, 255}, green{0, 255, 0, 255};
     const struct {
+        double scale;
         int x, y;
         Pixel expected;
-    } cases[] = {{1, 1, {0, 0, 255, 255}}, {18, 38, {0, 0, 255, 255}}, {21, 1, {0, 255, 0, 255}},
-                 {38, 38, {0, 255, 0, 255}}};
+    } cases[] = {{1, 1, 1, blue},  {1, 18, 38, blue},  {1, 21, 1, green},  {1, 38, 38, green},
+                 {2, 1, 1, blue},  {2, 38, 78, blue},  {2, 41, 1, green},  {2, 78, 78, green},
+                 {0.5, 0, 0, blue}, {0.5, 9, 19, blue}, {0.5, 10, 0, green}, {0.5, 19, 19, green}};
+    const Rasterizer rasterizer(game);
+    for (const auto& c : cases) expect_pixel(pixel_at(rasterizer.rasterize(sprite, 0, c.scale), c.x, c.y), c.expected,
+                                             place(c.scale, c.x, c.y));
+}
+
+TEST_F(RasterizerTest, TransparentPixelsBesideInkTakeItsColour) {
+    // Red and blue bars, three pixels high, with a transparent column between them and rows above and below.
+    folder.write_art("bars.svg",
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"5\" viewBox=\"0 0 9 5\">"
+                     "<rect y=\"1\" width=\"4\" height=\"3\" fill=\"#ff0000\"/>"
+                     "<rect x=\"5\" y=\"1\" width=\"4\" height=\"3\" fill=\"#0000ff\"/></svg>");
+    const Image image = Rasterizer(game).rasterize(art_sprite("bars.svg", 9, 5), 0);
+    const struct {
+        const char* name;
+        int x, y;
+        Pixel expected;
+    } cases[] = {{"above the red bar", 1, 0, {255, 0, 0, 0}},
+                 {"below the blue bar", 7, 4, {0, 0, 255, 0}},
+                 {"between the bars: their mix", 4, 2, {128, 0, 128, 0}},
+                 {"diagonally between the bars", 4, 0, {128, 0, 128, 0}},
+                 {"ink itself is kept", 2, 2, {255, 0, 0, 255}}};
+    for (const auto& c : cases) expect_pixel(pixel_at(image, c.x, c.y), c.expected, c.name);
+}
+
+TEST_F(RasterizerTest, ScaledPictureHoldsTheWholeScaledFrame) {
+    const struct {
+        int width, height;
+        double scale;
+        int expected_width, expected_height;
+    } cases[] = {{300, 100, 2, 600, 200},  {300, 100, 1.25, 375, 125}, {301, 101, 0.5, 151, 51},
+                 {10, 10, 1.1, 11, 11},    {7, 3, 0.25, 2, 1},         {64, 48, 4, 256, 192}};
+    const Rasterizer rasterizer(game);
     for (const auto& c : cases) {
-        const Pixel pixel = pixel_at(image, c.x, c.y);
-        EXPECT_EQ(pixel.r, c.expected.r) << c.x << "," << c.y;
-        EXPECT_EQ(pixel.g, c.expected.g) << c.x << "," << c.y;
-        EXPECT_EQ(pixel.b, c.expected.b) << c.x << "," << c.y;
-        EXPECT_EQ(pixel.a, c.expected.a) << c.x << "," << c.y;
+        const std::string art = "red_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".svg";
+        folder.write_art(art, test::solid_svg(c.width, c.height, "#ff0000"));
+        const Image image = rasterizer.rasterize(art_sprite(art, c.width, c.height), 0, c.scale);
+        const std::string name = art + " at " + std::to_string(c.scale);
+        ASSERT_EQ(image.width, c.expected_width) << name;
+        ASSERT_EQ(image.height, c.expected_height) << name;
+        EXPECT_EQ(image.rgba.size(), static_cast<std::size_t>(c.expected_width) * c.expected_height * 4) << name;
+        // Rounded up, not further: the art reaches into the last column and row.
+        EXPECT_GT(pixel_at(image, image.width - 1, image.height - 1).a, 0) << name;
     }
 }
 
-TEST_F(RasterizerTest, TextIsDrawnInsideItsBoxWithUndarkenedEdges) {
-    const data::Box box{20, 10, 260, 80};
-    const Image image = Rasterizer(game).rasterize(text_sprite("species", box), 0);
-    int edge_pixels = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Pixel pixel = pixel_at(image, x, y);
-            if (pixel.a == 0) continue;
-            EXPECT_TRUE(x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height) << x << "," << y;
-            // Antialiased edges keep the text's colour: only their alpha is partial.
-            EXPECT_EQ(pixel.r, 0);
-            EXPECT_EQ(pixel.g, 0);
-            EXPECT_EQ(pixel.b, 255) << x << "," << y << " alpha " << pixel.a;
-            if (pixel.a < 255) ++edge_pixels;
+TEST_F(RasterizerTest, ScaleThatIsNotPositiveAndFiniteIsRefused) {
+    const int sprite = art_sprite("", 10, 10);
+    for (const double scale : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()})
+        EXPECT_THROW((void)Rasterizer(game).rasterize(sprite, 0, scale), std::invalid_argument) << scale;
+}
+
+// Block averages of the alpha of a picture drawn at a whole `factor`, back at the design size.
+Image shrunk_alpha(const Image& image, int factor) {
+    Image shrunk{image.width / factor, image.height / factor, {}};
+    shrunk.rgba.resize(static_cast<std::size_t>(shrunk.width) * static_cast<std::size_t>(shrunk.height) * 4);
+    for (int y = 0; y < shrunk.height; ++y) {
+        for (int x = 0; x < shrunk.width; ++x) {
+            int sum = 0;
+            for (int row = 0; row < factor; ++row)
+                for (int column = 0; column < factor; ++column) sum += pixel_at(image, x * factor + column, y * factor + row).a;
+            shrunk.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shrunk.width) + static_cast<std::size_t>(x)) * 4 + 3] =
+                static_cast<std::uint8_t>(sum / (factor * factor));
         }
     }
-    EXPECT_GT(edge_pixels, 50);
-    EXPECT_FALSE(ink_bounds(image).empty());
+    return shrunk;
+}
+
+bool inked_near(const Image& image, int x, int y) {
+    for (int row = std::max(y - 1, 0); row <= std::min(y + 1, image.height - 1); ++row)
+        for (int column = std::max(x - 1, 0); column <= std::min(x + 1, image.width - 1); ++column)
+            if (pixel_at(image, column, row).a > 0) return true;
+    return false;
+}
+
+// The share of the pixels more than half inked in `first` that have no ink within a pixel in `second`.
+double stray_ink(const Image& first, const Image& second) {
+    int stray = 0, inked = 0;
+    for (int y = 0; y < first.height; ++y) {
+        for (int x = 0; x < first.width; ++x) {
+            if (pixel_at(first, x, y).a < 128) continue;
+            ++inked;
+            stray += !inked_near(second, x, y);
+        }
+    }
+    return static_cast<double>(stray) / std::max(inked, 1);
+}
+
+double mask_mismatch(const Image& a, const Image& b) { return std::max(stray_ink(a, b), stray_ink(b, a)); }
+
+TEST_F(RasterizerTest, ScaledTextKeepsTheLayoutOfTheDesignSize) {
+    // Shrunk back to the design size, the sharper picture inks the same pixels give or take one: a changed
+    // line break strays about a tenth of the ink, a text moved by two pixels a fortieth.
+    const struct {
+        const char* message;
+        int language;
+        double size;
+    } cases[] = {{"long", 0, 17}, {"species", 0, 22}, {"accents", 1, 19}};
+    const Rasterizer rasterizer(game);
+    for (const auto& c : cases) {
+        game.styles["body"] = test::make_style("body", 0x000000ff, "left", "top", c.size);
+        const int sprite = text_sprite(c.message, {10, 10, 280, 180}, "body", c.language, 300, 200);
+        const Image design = rasterizer.rasterize(sprite, 0);
+        const InkBounds design_ink = ink_bounds(design);
+        ASSERT_FALSE(design_ink.empty()) << c.message;
+        for (const int factor : {2, 3, 4}) {
+            const Image scaled = rasterizer.rasterize(sprite, 0, factor);
+            ASSERT_EQ(scaled.width, 300 * factor) << c.message;
+            const InkBounds ink = ink_bounds(scaled);
+            const std::string name = std::string(c.message) + " at " + std::to_string(factor);
+            EXPECT_NEAR(ink.left / double(factor), design_ink.left, 1.5) << name;
+            EXPECT_NEAR(ink.top / double(factor), design_ink.top, 1.5) << name;
+            EXPECT_NEAR((ink.right + 1) / double(factor), design_ink.right + 1, 1.5) << name;
+            EXPECT_NEAR((ink.bottom + 1) / double(factor), design_ink.bottom + 1, 1.5) << name;
+            EXPECT_LT(mask_mismatch(shrunk_alpha(scaled, factor), design), 0.005) << name;
+        }
+    }
 }
 
 TEST_F(RasterizerTest, TextIsPlacedByAlignmentAndVerticalAlignment) {

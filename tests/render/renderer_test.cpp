@@ -22,6 +22,7 @@ constexpr Pixel red{255, 0, 0, 255};
 constexpr Pixel dim_red{128, 0, 0, 255};  // half-transparent red over black
 constexpr Pixel green{0, 255, 0, 255};
 constexpr Pixel blue{0, 0, 255, 255};
+constexpr Pixel white{255, 255, 255, 255};
 
 Pixel from_argb(std::uint32_t word) {
     return {static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff),
@@ -45,7 +46,8 @@ void expect_pixels(const std::vector<Expectation>& expectations, auto&& pixel_at
         expect_colour(pixel_at(e.x, e.y), e.colour, name + " at " + std::to_string(e.x) + "," + std::to_string(e.y));
 }
 
-// A 64 x 48 game with solid sprites, one with its origin in the middle, and a two-colour sprite.
+// A 64 x 48 game with solid sprites, one with its origin in the middle, a two-colour sprite, a sprite
+// crossed by a thin line and a red square with a transparent margin.
 class RendererTest : public ::testing::Test {
 protected:
     RendererTest() {
@@ -58,14 +60,24 @@ protected:
                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
                          "<rect width=\"4\" height=\"8\" fill=\"#0000ff\"/>"
                          "<rect x=\"4\" width=\"4\" height=\"8\" fill=\"#00ff00\"/></svg>");
+        // A white line a design pixel wide, a third of a pixel off the pixel grid: x from 3 1/3 to 4 1/3.
+        folder.write_art("line.svg",
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\" viewBox=\"0 0 24 24\">"
+                         "<rect x=\"10\" width=\"3\" height=\"24\" fill=\"#ffffff\"/></svg>");
+        folder.write_art("framed.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                                       "<rect x=\"2\" y=\"2\" width=\"4\" height=\"4\" fill=\"#ff0000\"/></svg>");
         red_sprite = add("red.svg");
         half_red_sprite = add("half_red.svg");
         blue_green_sprite = add("blue_green.svg");
         centred_sprite = add("red.svg");
+        line_sprite = add("line.svg");
+        framed_sprite = add("framed.svg");
         game.sprites[static_cast<std::size_t>(centred_sprite)].origin_x = 4;
         game.sprites[static_cast<std::size_t>(centred_sprite)].origin_y = 4;
         green_surface = surfaces.create(4, 4);
         surfaces.fill(green_surface, 0x00ff00ff);
+        white_surface = surfaces.create(4, 4);
+        surfaces.fill(white_surface, 0xffffffff);
     }
 
     int add(const std::string& art) {
@@ -75,7 +87,8 @@ protected:
     test::DataFolder folder;
     data::GameData game;
     SurfaceStore surfaces;
-    int red_sprite = 0, half_red_sprite = 0, blue_green_sprite = 0, centred_sprite = 0, green_surface = 0;
+    int red_sprite = 0, half_red_sprite = 0, blue_green_sprite = 0, centred_sprite = 0, line_sprite = 0,
+        framed_sprite = 0, green_surface = 0, white_surface = 0;
 };
 
 using CairoSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -199,6 +212,96 @@ TEST_F(RendererTest, SpriteCacheStaysWithinItsBytes) {
             expect_pixels({{1, 1, red}, {11, 1, dim_red}, {21, 1, blue}, {31, 1, red}},
                           [&](int x, int y) { return output.pixel_at(x, y); }, c.name);
         }
+    }
+}
+
+TEST_F(RendererTest, SpritesAreDrawnFromATextureOfTheirSizeOnTheOutput) {
+    // Three times enlarged, the line covers three whole output pixels with black on either side; a
+    // design-size texture would show it as two blocks of grey.
+    const struct {
+        const char* name;
+        int output_width, output_height;
+        DisplayList list;
+        int line_left;  // first output column of the line
+    } cases[] = {
+        {"3x letterbox", 192, 144, {0, 0, 64, 48, {DrawSprite{line_sprite, 0, 2, 2}}}, 16},
+        {"view a third of the design size", 64, 48, {0, 0, 64 / 3.0, 16, {DrawSprite{line_sprite, 0, 2, 2}}}, 16},
+        {"image scale 3", 64, 48, {0, 0, 64, 48, {DrawSprite{line_sprite, 0, 2, 2, 3, 3}}}, 12},
+        {"1.5 letterbox and image scale 2", 96, 72, {0, 0, 64, 48, {DrawSprite{line_sprite, 0, 4, 2, 2, 2}}}, 16},
+        {"mirrored", 64, 48, {0, 0, 64, 48, {DrawSprite{line_sprite, 0, 26, 2, -3, 3}}}, 13},
+    };
+    for (const auto& c : cases) {
+        SoftwareOutput output(c.output_width, c.output_height);
+        Renderer renderer(output.renderer(), game);
+        renderer.draw(c.list, surfaces, fit_letterbox(c.output_width, c.output_height, 64, 48));
+        const int left = c.line_left, row = 20;
+        expect_pixels({{left - 1, row, black}, {left, row, white}, {left + 1, row, white}, {left + 2, row, white},
+                       {left + 3, row, black}},
+                      [&](int x, int y) { return output.pixel_at(x, y); }, c.name);
+    }
+}
+
+TEST_F(RendererTest, SpriteCacheKeepsOneTexturePerFrameAndResolution) {
+    // One 8 x 8 sprite drawn in turn at each of these sizes; resolutions go up in quarter steps from a
+    // quarter to four, so each new step adds a texture of ceil(8 * step) squared pixels.
+    constexpr auto square = [](int side) { return static_cast<std::size_t>(side) * side * 4; };
+    const Letterbox design{0, 0, 64, 48}, doubled{0, 0, 128, 96};
+    const struct {
+        const char* name;
+        double view_width, view_height;
+        Letterbox box;
+        double xscale, yscale;
+        std::size_t added_bytes;
+    } steps[] = {
+        {"design size", 64, 48, design, 1, 1, square(8)},
+        {"2x letterbox: a second texture", 64, 48, doubled, 1, 1, square(16)},
+        {"design size again: cached", 64, 48, design, 1, 1, 0},
+        {"image scale 2 uses the 2x texture", 64, 48, design, 2, 2, 0},
+        {"the more enlarged axis counts", 64, 48, design, 0.5, 2, 0},
+        {"mirrored: the same texture", 64, 48, design, -2, -2, 0},
+        {"image scale 0.5", 64, 48, design, 0.5, 0.5, square(4)},
+        {"1.1 rounds up to 1.25", 64, 48, design, 1.1, 1.1, square(10)},
+        {"six times stops at four", 64, 48, doubled, 3, 3, square(32)},
+        {"a view a third of the design size", 64 / 3.0, 16, design, 1, 1, square(24)},
+        {"a tenth stops at a quarter", 64, 48, design, 0.1, 0.1, square(2)},
+    };
+    SoftwareOutput output(128, 96);
+    Renderer renderer(output.renderer(), game);
+    std::size_t expected = 0;
+    for (const auto& step : steps) {
+        renderer.draw({0, 0, step.view_width, step.view_height,
+                       {DrawSprite{red_sprite, 0, 10, 10, step.xscale, step.yscale}}},
+                      surfaces, step.box);
+        expected += step.added_bytes;
+        EXPECT_EQ(renderer.cached_bytes(), expected) << step.name;
+    }
+}
+
+TEST_F(RendererTest, FilteredEdgesBlendWithTheirOwnColourNotBlack) {
+    // The red square drawn over white at sizes that need filtering: every output pixel lies between red
+    // and white (full red, equal green and blue), none is darkened by the transparent margin.
+    const struct {
+        const char* name;
+        double xscale, yscale;
+    } cases[] = {{"enlarged 1.3 times", 1.3, 1.3}, {"enlarged 2.7 times", 2.7, 2.7}, {"shrunk to 0.6", 0.6, 0.6},
+                 {"stretched", 3.3, 1.2}};
+    for (const auto& c : cases) {
+        SoftwareOutput output(64, 48);
+        Renderer renderer(output.renderer(), game);
+        renderer.draw({0, 0, 64, 48,
+                       {DrawSurface{white_surface, 0, 0, 64, 48}, DrawSprite{framed_sprite, 0, 3.3, 2.6, c.xscale, c.yscale}}},
+                      surfaces, {0, 0, 64, 48});
+        int blended = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const Pixel pixel = output.pixel_at(x, y);
+                const std::string where = std::string(c.name) + " at " + std::to_string(x) + "," + std::to_string(y);
+                EXPECT_GE(pixel.r, 253) << where;
+                EXPECT_NEAR(pixel.g, pixel.b, 2) << where;
+                blended += pixel.g > 20 && pixel.g < 235;
+            }
+        }
+        EXPECT_GT(blended, 4) << c.name << ": the edges are filtered";
     }
 }
 
