@@ -2,6 +2,8 @@
 #include "platform/api.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 
@@ -232,7 +234,39 @@ void display_set_gui_size(double, double) {}
 
 // Buffers and surfaces
 
-double buffer_sizeof(int type) { return type == buffer_u64 ? 8 : 1; }
+namespace {
+struct BufferType {
+    int type;
+    std::size_t size;
+    bool is_float;
+};
+constexpr BufferType buffer_types[] = {
+    {buffer_u8, 1, false},  {buffer_s8, 1, false},  {buffer_u16, 2, false}, {buffer_s16, 2, false},
+    {buffer_u32, 4, false}, {buffer_s32, 4, false}, {buffer_f32, 4, true},  {buffer_f64, 8, true},
+    {buffer_u64, 8, false},
+};
+
+const BufferType* find_buffer_type(int type) {
+    for (const auto& t : buffer_types)
+        if (t.type == type) return &t;
+    return nullptr;
+}
+
+// The value's bytes as the type stores them: floats as IEEE bits, integers truncated and wrapped.
+std::uint64_t buffer_bits(const BufferType& t, double value) {
+    if (t.is_float && t.size == 4) return std::bit_cast<std::uint32_t>(static_cast<float>(value));
+    if (t.is_float) return std::bit_cast<std::uint64_t>(value);
+    if (!std::isfinite(value)) return 0;
+    double whole_part = std::clamp(std::trunc(value), -9.2e18, 1.8e19);
+    return whole_part < 0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(whole_part))
+                          : static_cast<std::uint64_t>(whole_part);
+}
+}  // namespace
+
+double buffer_sizeof(int type) {
+    const BufferType* t = find_buffer_type(type);
+    return t ? double(t->size) : 0;
+}
 
 double buffer_create(double size, int, double) {
     int index = R().buffers().create(static_cast<std::size_t>(std::max(0, whole(size))));
@@ -243,11 +277,12 @@ double buffer_create(double size, int, double) {
 double buffer_get_size(double buffer) { return double(R().buffers().size(whole(buffer))); }
 
 void buffer_poke(double buffer, double offset, int type, double value) {
+    const BufferType* t = find_buffer_type(type);
+    if (!t || offset < 0) return;
+    std::uint64_t bits = buffer_bits(*t, value);
     std::uint8_t bytes[8] = {};
-    auto n = static_cast<std::size_t>(buffer_sizeof(type));
-    auto raw = static_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = std::uint8_t(raw >> (8 * i));
-    if (offset >= 0) R().buffers().poke(whole(buffer), std::size_t(whole(offset)), {bytes, n});
+    for (std::size_t i = 0; i < t->size; ++i) bytes[i] = std::uint8_t(bits >> (8 * i));
+    R().buffers().poke(whole(buffer), std::size_t(whole(offset)), {bytes, t->size});
 }
 
 BufferAddress buffer_get_address(double buffer) { return R().buffers().address(whole(buffer)); }

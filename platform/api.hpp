@@ -30,6 +30,15 @@ inline constexpr int vk_add = 107;
 inline constexpr int vk_subtract = 109;
 inline constexpr int mb_left = 1;
 inline constexpr int buffer_fixed = 0;
+// Buffer data types.
+inline constexpr int buffer_u8 = 1;
+inline constexpr int buffer_s8 = 2;
+inline constexpr int buffer_u16 = 3;
+inline constexpr int buffer_s16 = 4;
+inline constexpr int buffer_u32 = 5;
+inline constexpr int buffer_s32 = 6;
+inline constexpr int buffer_f32 = 8;
+inline constexpr int buffer_f64 = 9;
 inline constexpr int buffer_u64 = 12;
 inline constexpr int c_black = 0;
 
@@ -145,9 +154,10 @@ void window_set_size(double width, double height);
 void display_set_gui_size(double width, double height);
 
 // Buffers and surfaces.
-double buffer_sizeof(int type);
+double buffer_sizeof(int type);  // 0 for an unknown type
 double buffer_create(double size, int type, double alignment);
 double buffer_get_size(double buffer);
+// Writes the value as the type, little endian, when it fits inside the buffer; otherwise nothing.
 void buffer_poke(double buffer, double offset, int type, double value);
 BufferAddress buffer_get_address(double buffer);
 void buffer_set_surface(double buffer, double surface, double offset);

@@ -695,6 +695,42 @@ TEST(RunnerResources, BuffersAndSurfacesAreReleasedWhenTheRoomEnds) {
     }
 }
 
+TEST(RunnerBuffers, PokeWritesEachTypeLittleEndianInsideTheBuffer) {
+    struct Case {
+        const char* name;
+        int type;
+        double offset, value;
+        std::vector<std::uint8_t> expected;  // the first bytes of an 8-byte buffer
+    };
+    const Case cases[] = {
+        {"u8", buffer_u8, 0, 255, {255, 0}},
+        {"u8 wraps", buffer_u8, 1, 257, {0, 1, 0}},
+        {"s16 negative", buffer_s16, 0, -2, {0xfe, 0xff, 0}},
+        {"u32", buffer_u32, 4, 0x01020304, {0, 0, 0, 0, 4, 3, 2, 1}},
+        {"f32", buffer_f32, 0, 1.5, {0, 0, 0xc0, 0x3f, 0}},
+        {"f64", buffer_f64, 0, -2.0, {0, 0, 0, 0, 0, 0, 0, 0xc0}},
+        {"u64 fraction truncated", buffer_u64, 0, 258.9, {2, 1, 0, 0, 0, 0, 0, 0}},
+        {"u64 negative", buffer_u64, 0, -1, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {"past the end", buffer_u32, 5, 7, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"negative offset", buffer_u8, -1, 7, {0, 0}},
+        {"unknown type", 99, 0, 7, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        fixture::add_standard_rooms(h.game);
+        h.start();
+        std::vector<std::uint8_t> bytes;
+        h.act([&] {
+            double b = buffer_create(8, buffer_fixed, 1);
+            buffer_poke(b, c.offset, c.type, c.value);
+            BufferAddress a = buffer_get_address(b);
+            bytes.assign(a.data, a.data + c.expected.size());
+        });
+        EXPECT_EQ(bytes, c.expected);
+    }
+}
+
 // Inheritance
 
 TEST(RunnerInheritance, EventInheritedRunsTheParentsHandler) {
