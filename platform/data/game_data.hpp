@@ -14,7 +14,7 @@
 namespace pm::data {
 
 struct SourcePos {
-    std::string file;  // path relative to the data folder, e.g. "rooms/r1_title.yaml"
+    std::string file;  // path relative to the data folder, e.g. "rooms/NAME.yaml"
     int line = 0;      // 1-based
 };
 
