@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 
@@ -26,6 +27,14 @@ using AttrList = Handle<PangoAttrList, pango_attr_list_unref>;
 using GText = Handle<char, g_free>;
 using SvgDocument = Handle<RsvgHandle, g_object_unref>;
 using Error = Handle<GError, g_error_free>;
+
+// Pango gives each thread a font map of its own, but the FreeType faces under Cairo's fonts are shared
+// by all threads, and loading glyphs into one face from two threads at once (Pango's texts, or librsvg's)
+// has been seen to crash. Everything drawn through these libraries goes through this one lock.
+std::mutex& drawing_lock() {
+    static std::mutex lock;
+    return lock;
+}
 
 struct Canvas {
     CairoSurface surface;
@@ -238,19 +247,23 @@ Image Rasterizer::rasterize(int sprite, int frame, double scale) const {
     const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
     const data::Frame& content = picture.frames.at(static_cast<std::size_t>(frame));
     Image image{scaled_length(picture.width, scale), scaled_length(picture.height, scale), {}};
-    const Canvas canvas = make_canvas(image.width, image.height);
-    // Design pixels from here on. The layouts see the scale too, but with unhinted metrics they break
-    // lines and place glyphs exactly as at the design size.
-    cairo_scale(canvas.cairo.get(), scale, scale);
-    if (!content.art.empty())
-        draw_art(canvas.cairo.get(), game_.art_path(content.art), picture.width, picture.height);
-    for (const data::TextPart& part : content.texts) draw_text(canvas.cairo.get(), game_, part);
-    image.rgba = straight_rgba(canvas.surface.get());
+    {
+        const std::scoped_lock lock(drawing_lock());
+        const Canvas canvas = make_canvas(image.width, image.height);
+        // Design pixels from here on. The layouts see the scale too, but with unhinted metrics they break
+        // lines and place glyphs exactly as at the design size.
+        cairo_scale(canvas.cairo.get(), scale, scale);
+        if (!content.art.empty())
+            draw_art(canvas.cairo.get(), game_.art_path(content.art), picture.width, picture.height);
+        for (const data::TextPart& part : content.texts) draw_text(canvas.cairo.get(), game_, part);
+        image.rgba = straight_rgba(canvas.surface.get());
+    }
     bleed_colour(image);
     return image;
 }
 
 TextReport Rasterizer::check_text(const data::TextPart& part) const {
+    const std::scoped_lock lock(drawing_lock());
     const Canvas canvas = make_canvas(1, 1);
     const Layout layout = make_layout(canvas.cairo.get(), resolve(game_, part), part);
     const PangoRectangle logical = logical_extents(layout.get());

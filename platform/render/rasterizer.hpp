@@ -2,6 +2,8 @@
 // Turns sprite frames of the game data into RGBA pictures: the frame's SVG art through librsvg, then
 // its texts through Pango and Cairo, converted to straight alpha. A frame can be drawn at any resolution:
 // the art and the texts are drawn scaled, with the texts laid out exactly as at the design size.
+// Rasterizers may be used from several threads at once: the drawing itself takes turns behind one
+// process-wide lock, so a thread waits while another draws.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -5,9 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <list>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/render/handle.hpp"
 #include "platform/render/rasterizer.hpp"
@@ -50,38 +58,144 @@ int resolution_steps(double scale) {
     return static_cast<int>(std::fmin(std::fmax(std::ceil(scale / resolution_step - 1e-6), 1), max_resolution_steps));
 }
 
+// One sprite frame at one resolution, in steps.
+struct Key {
+    int sprite, frame, steps;
+    auto operator<=>(const Key&) const = default;
+    bool same_frame(const Key& other) const { return sprite == other.sprite && frame == other.frame; }
+    double scale() const { return steps * resolution_step; }
+};
+
+struct Rasterised {
+    Key key;
+    Image image;
+    std::exception_ptr error;  // set instead of the image when the frame could not be rasterised
+};
+
+// Rasterises frames on one worker thread into CPU pictures; textures are made on the thread that owns the
+// SDL renderer. A frame waits at one resolution at most: asking for another replaces it, so a zoom passing
+// several resolutions rasterises the last. Waiting frames are taken oldest first and dropped on shutdown.
+class BackgroundRasterizer {
+public:
+    explicit BackgroundRasterizer(const Rasterizer& rasterizer) : rasterizer_(rasterizer) {}
+
+    // Does nothing when the frame at that resolution is already waiting, being rasterised or finished.
+    void request(const Key& key) {
+        {
+            const std::scoped_lock lock(mutex_);
+            if (known(key)) return;
+            const auto waiting = std::ranges::find_if(waiting_, [&](const Key& k) { return k.same_frame(key); });
+            if (waiting != waiting_.end()) {
+                *waiting = key;
+                return;
+            }
+            waiting_.push_back(key);
+        }
+        wake_.notify_one();
+    }
+
+    // Drops the resolution waiting for this frame, if any.
+    void withdraw(const Key& key) {
+        const std::scoped_lock lock(mutex_);
+        std::erase_if(waiting_, [&](const Key& k) { return k.same_frame(key); });
+    }
+
+    std::vector<Rasterised> take_finished() {
+        const std::scoped_lock lock(mutex_);
+        return std::exchange(finished_, {});
+    }
+
+private:
+    bool known(const Key& key) const {
+        return running_ == key || std::ranges::find(waiting_, key) != waiting_.end() ||
+               std::ranges::find(finished_, key, &Rasterised::key) != finished_.end();
+    }
+
+    void run(std::stop_token stop) {
+        while (const std::optional<Key> key = next(stop)) {
+            Rasterised done = rasterise(*key);
+            const std::scoped_lock lock(mutex_);
+            finished_.push_back(std::move(done));
+            running_.reset();
+        }
+    }
+
+    // The oldest waiting frame, marked as running; nothing once a stop is requested.
+    std::optional<Key> next(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, stop, [&] { return !waiting_.empty(); });
+        if (stop.stop_requested()) return std::nullopt;
+        running_ = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        return running_;
+    }
+
+    Rasterised rasterise(const Key& key) const {
+        try {
+            return {key, rasterizer_.rasterize(key.sprite, key.frame, key.scale()), nullptr};
+        } catch (...) {
+            return {key, {}, std::current_exception()};
+        }
+    }
+
+    const Rasterizer& rasterizer_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::vector<Key> waiting_;  // oldest first, one per frame
+    std::optional<Key> running_;
+    std::vector<Rasterised> finished_;
+    std::jthread worker_{[this](std::stop_token stop) { run(stop); }};  // last: stopped and joined first
+};
+
 // Sprite frames as textures, one per resolution drawn, the least recently drawn dropped first once the
 // bytes exceed the limit. The textures are filtered linearly: the rasteriser bleeds colour into the
 // transparent pixels around the ink, so edges do not darken.
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* sdl, const data::GameData& game, std::size_t limit)
+    SpriteCache(SDL_Renderer* sdl, const data::GameData& game, std::size_t limit, Renderer::Rasterising rasterising)
         : sdl_(sdl), game_(game), rasterizer_(game), limit_(limit) {
         if (SDL_GetRendererInfo(sdl, &limits_) != 0) fail_sdl("cannot read the renderer's texture size limit");
+        if (rasterising == Renderer::Rasterising::in_background)
+            background_ = std::make_unique<BackgroundRasterizer>(rasterizer_);
     }
 
-    // The frame at the resolution closest above `scale` times its design size that the renderer can hold.
+    // The frame at the resolution closest above `scale` times its design size that the renderer can hold,
+    // or in the background mode, while that is being rasterised, at the nearest resolution cached.
     SDL_Texture* get(int sprite, int frame, double scale) {
         const Key key{sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
-        if (const auto found = index_.find(key); found != index_.end()) {
-            entries_.splice(entries_.begin(), entries_, found->second);
-            return found->second->texture.get();
+        if (const auto found = index_.find(key); found != index_.end()) return use(found->second);
+        if (background_) {
+            if (const auto stand_in = nearest_cached(key)) {
+                background_->request(key);
+                return use(*stand_in);
+            }
+            background_->withdraw(key);  // rasterised here and now: what waits for this frame is not wanted
         }
-        return insert(key, rasterizer_.rasterize(sprite, frame, key.steps * resolution_step));
+        return insert(key, rasterizer_.rasterize(sprite, frame, key.scale()));
+    }
+
+    // Uploads the frames the worker has finished; the first failure is thrown once the others are in.
+    void take_background_results() {
+        if (!background_) return;
+        std::exception_ptr failure;
+        for (const Rasterised& done : background_->take_finished()) {
+            ++background_results_;
+            if (done.error && !failure) failure = done.error;
+            if (!done.error && !index_.contains(done.key)) insert(done.key, done.image);
+        }
+        if (failure) std::rethrow_exception(failure);
     }
 
     std::size_t bytes() const { return bytes_; }
+    std::size_t background_results() const { return background_results_; }
 
 private:
-    struct Key {
-        int sprite, frame, steps;
-        auto operator<=>(const Key&) const = default;
-    };
     struct Entry {
         Key key;
         Texture texture;
         std::size_t bytes;
     };
+    using Position = std::list<Entry>::iterator;
 
     // Fewer steps while the texture would be larger than the renderer allows; 0 means no limit.
     int fitting_steps(int sprite, int steps) const {
@@ -93,6 +207,21 @@ private:
                               fits(picture.height, limits_.max_texture_height)))
             --steps;
         return steps;
+    }
+
+    // The cached texture of the same frame whose resolution is nearest, the finer one of two as near.
+    std::optional<Position> nearest_cached(const Key& key) const {
+        std::optional<Position> nearest;
+        const auto distance = [&](const Key& other) { return std::abs(other.steps - key.steps); };
+        for (auto it = index_.lower_bound({key.sprite, key.frame, 0}); it != index_.end() && it->first.same_frame(key);
+             ++it)
+            if (!nearest || distance(it->first) <= distance((*nearest)->key)) nearest = it->second;
+        return nearest;
+    }
+
+    SDL_Texture* use(Position entry) {
+        entries_.splice(entries_.begin(), entries_, entry);
+        return entry->texture.get();
     }
 
     SDL_Texture* insert(Key key, const Image& image) {
@@ -118,8 +247,10 @@ private:
     std::size_t limit_;
     SDL_RendererInfo limits_{};
     std::size_t bytes_ = 0;
+    std::size_t background_results_ = 0;
     std::list<Entry> entries_;  // most recently drawn first
-    std::map<Key, std::list<Entry>::iterator> index_;
+    std::map<Key, Position> index_;
+    std::unique_ptr<BackgroundRasterizer> background_;  // after the rasterizer it uses, so stopped before it goes
 };
 
 struct SurfaceTexture {
@@ -156,8 +287,8 @@ SDL_Rect pixel_rect(const Letterbox& box) {
 }  // namespace
 
 struct Renderer::Impl {
-    Impl(SDL_Renderer* renderer, const data::GameData& data, std::size_t cache_bytes)
-        : sdl(renderer), game(data), sprites(renderer, data, cache_bytes) {}
+    Impl(SDL_Renderer* renderer, const data::GameData& data, std::size_t cache_bytes, Rasterising rasterising)
+        : sdl(renderer), game(data), sprites(renderer, data, cache_bytes, rasterising) {}
 
     SDL_Renderer* sdl;
     const data::GameData& game;
@@ -200,12 +331,13 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes)
-    : impl_(std::make_unique<Impl>(sdl, game, cache_bytes)) {}
+Renderer::Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes, Rasterising rasterising)
+    : impl_(std::make_unique<Impl>(sdl, game, cache_bytes, rasterising)) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const Letterbox& box) {
+    impl_->sprites.take_background_results();
     std::erase_if(impl_->surfaces, [&](const auto& entry) { return !surfaces.exists(entry.first); });
     SDL_RenderSetClipRect(impl_->sdl, nullptr);
     SDL_SetRenderDrawColor(impl_->sdl, 0, 0, 0, 255);
@@ -222,6 +354,8 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
 }
 
 std::size_t Renderer::cached_bytes() const { return impl_->sprites.bytes(); }
+
+std::size_t Renderer::background_results() const { return impl_->sprites.background_results(); }
 
 namespace {
 

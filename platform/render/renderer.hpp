@@ -3,6 +3,10 @@
 // headless screenshots. Sprite frames are rasterised on first use at the resolution they are shown at, in
 // quarter steps, and kept as textures in a bounded least-recently-used cache, one per frame and resolution;
 // surfaces are uploaded again only when their version changes.
+//
+// In the background mode a worker thread rasterises new resolutions of frames already shown, so that a
+// zoom does not stall the output: until the wanted resolution arrives, the frame is drawn from its
+// nearest cached resolution stretched into place.
 #include <filesystem>
 #include <memory>
 
@@ -17,14 +21,25 @@ namespace pm {
 
 class Renderer {
 public:
-    Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes = 256u << 20);
+    // How a frame missing at the resolution it is shown at is made. On first use it is rasterised before
+    // the draw goes on. In the background, a frame with a texture at another resolution is drawn from
+    // that one while the worker rasterises the wanted one; a frame without any texture yet is still
+    // rasterised at once, so that every frame of a new picture is there.
+    enum class Rasterising { on_first_use, in_background };
+    static constexpr std::size_t default_cache_bytes = 256u << 20;
+
+    Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes = default_cache_bytes,
+             Rasterising rasterising = Rasterising::on_first_use);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears the output to black and draws the list into the letterboxed rectangle of the output.
+    // Clears the output to black and draws the list into the letterboxed rectangle of the output. The
+    // frames the worker has finished are uploaded first; one it could not rasterise throws here, as it
+    // would have when rasterised on first use.
     void draw(const DisplayList& list, const SurfaceStore& surfaces, const Letterbox& box);
     std::size_t cached_bytes() const;  // sprite textures held, width * height * 4 bytes each
+    std::size_t background_results() const;  // frames draw() has taken over from the worker so far
 
 private:
     struct Impl;

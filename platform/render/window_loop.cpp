@@ -61,7 +61,8 @@ int runner_key(SDL_Keycode key) {
 class Loop {
 public:
     Loop(const data::GameData& game, SDL_Window* window, SDL_Renderer* sdl, Runner& runner)
-        : game_(game), window_(window), sdl_(sdl), runner_(runner), renderer_(sdl, game) {}
+        : game_(game), window_(window), sdl_(sdl), runner_(runner),
+          renderer_(sdl, game, Renderer::default_cache_bytes, Renderer::Rasterising::in_background) {}
 
     // Runs until the window closes or the runner stops.
     void run() {

@@ -2,12 +2,21 @@
 
 #include <SDL2/SDL.h>
 #include <cairo/cairo.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/render/render_fixture.hpp"
@@ -46,8 +55,8 @@ void expect_pixels(const std::vector<Expectation>& expectations, auto&& pixel_at
         expect_colour(pixel_at(e.x, e.y), e.colour, name + " at " + std::to_string(e.x) + "," + std::to_string(e.y));
 }
 
-// A 64 x 48 game with solid sprites, one with its origin in the middle, a two-colour sprite, a sprite
-// crossed by a thin line and a red square with a transparent margin.
+// A 64 x 48 game with solid sprites, one with its origin in the middle, a two-colour sprite, sprites
+// crossed by a thin line on and off the pixel grid and a red square with a transparent margin.
 class RendererTest : public ::testing::Test {
 protected:
     RendererTest() {
@@ -66,12 +75,17 @@ protected:
                          "<rect x=\"10\" width=\"3\" height=\"24\" fill=\"#ffffff\"/></svg>");
         folder.write_art("framed.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
                                        "<rect x=\"2\" y=\"2\" width=\"4\" height=\"4\" fill=\"#ff0000\"/></svg>");
+        // A white line a design pixel wide from x 2.5 to 3.5: two half-covered pixels at the design size,
+        // two whole ones at twice the size.
+        folder.write_art("half_line.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                                          "<rect x=\"2.5\" width=\"1\" height=\"8\" fill=\"#ffffff\"/></svg>");
         red_sprite = add("red.svg");
         half_red_sprite = add("half_red.svg");
         blue_green_sprite = add("blue_green.svg");
         centred_sprite = add("red.svg");
         line_sprite = add("line.svg");
         framed_sprite = add("framed.svg");
+        half_line_sprite = add("half_line.svg");
         game.sprites[static_cast<std::size_t>(centred_sprite)].origin_x = 4;
         game.sprites[static_cast<std::size_t>(centred_sprite)].origin_y = 4;
         green_surface = surfaces.create(4, 4);
@@ -88,8 +102,10 @@ protected:
     data::GameData game;
     SurfaceStore surfaces;
     int red_sprite = 0, half_red_sprite = 0, blue_green_sprite = 0, centred_sprite = 0, line_sprite = 0,
-        framed_sprite = 0, green_surface = 0, white_surface = 0;
+        framed_sprite = 0, half_line_sprite = 0, green_surface = 0, white_surface = 0;
 };
+
+constexpr std::size_t square_bytes(int side) { return static_cast<std::size_t>(side) * side * 4; }
 
 using CairoSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -230,21 +246,24 @@ TEST_F(RendererTest, SpritesAreDrawnFromATextureOfTheirSizeOnTheOutput) {
         {"1.5 letterbox and image scale 2", 96, 72, {0, 0, 64, 48, {DrawSprite{line_sprite, 0, 4, 2, 2, 2}}}, 16},
         {"mirrored", 64, 48, {0, 0, 64, 48, {DrawSprite{line_sprite, 0, 26, 2, -3, 3}}}, 13},
     };
-    for (const auto& c : cases) {
-        SoftwareOutput output(c.output_width, c.output_height);
-        Renderer renderer(output.renderer(), game);
-        renderer.draw(c.list, surfaces, fit_letterbox(c.output_width, c.output_height, 64, 48));
-        const int left = c.line_left, row = 20;
-        expect_pixels({{left - 1, row, black}, {left, row, white}, {left + 1, row, white}, {left + 2, row, white},
-                       {left + 3, row, black}},
-                      [&](int x, int y) { return output.pixel_at(x, y); }, c.name);
+    // In the background mode too: a frame drawn for the first time is rasterised at once.
+    for (const auto rasterising : {Renderer::Rasterising::on_first_use, Renderer::Rasterising::in_background}) {
+        for (const auto& c : cases) {
+            SoftwareOutput output(c.output_width, c.output_height);
+            Renderer renderer(output.renderer(), game, Renderer::default_cache_bytes, rasterising);
+            renderer.draw(c.list, surfaces, fit_letterbox(c.output_width, c.output_height, 64, 48));
+            const int left = c.line_left, row = 20;
+            expect_pixels({{left - 1, row, black}, {left, row, white}, {left + 1, row, white}, {left + 2, row, white},
+                           {left + 3, row, black}},
+                          [&](int x, int y) { return output.pixel_at(x, y); }, c.name);
+        }
     }
 }
 
 TEST_F(RendererTest, SpriteCacheKeepsOneTexturePerFrameAndResolution) {
     // One 8 x 8 sprite drawn in turn at each of these sizes; resolutions go up in quarter steps from a
     // quarter to four, so each new step adds a texture of ceil(8 * step) squared pixels.
-    constexpr auto square = [](int side) { return static_cast<std::size_t>(side) * side * 4; };
+    constexpr auto square = square_bytes;
     const Letterbox design{0, 0, 64, 48}, doubled{0, 0, 128, 96};
     const struct {
         const char* name;
@@ -327,6 +346,195 @@ TEST_F(RendererTest, SurfacesAreUploadedAgainOnlyWhenTheirVersionChanges) {
 
     surfaces.remove(green_surface);
     expect_colour(colour_drawn(), black, "removed surface");
+}
+
+// The view over the 64 x 48 design zoomed in `zoom` times.
+DisplayList zoomed(double zoom, std::vector<std::variant<DrawSprite, DrawSurface>> items) {
+    return {0, 0, 64 / zoom, 48 / zoom, std::move(items)};
+}
+
+// Calls `attempt` every 10 ms until it succeeds, for five seconds at most; says whether it did.
+bool keep_trying(const std::function<bool()>& attempt) {
+    for (int round = 0; round < 500; ++round) {
+        if (attempt()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// An art file turned into a named pipe: whoever reads it waits until release() writes the SVG into it and
+// puts the file back as an ordinary one. A frame drawn from it holds the worker inside that one
+// rasterisation, so that a test can queue work behind it without depending on timing.
+class HeldArt {
+public:
+    HeldArt(std::filesystem::path file, std::string svg) : file_(std::move(file)), svg_(std::move(svg)) {
+        std::filesystem::remove(file_);
+        if (mkfifo(file_.c_str(), 0600) != 0) throw std::runtime_error("cannot make the pipe " + file_.string());
+    }
+    ~HeldArt() { release(); }
+    HeldArt(const HeldArt&) = delete;
+    HeldArt& operator=(const HeldArt&) = delete;
+
+    // Waits up to five seconds for a reader to open the pipe; true once one has.
+    bool reader_came() {
+        for (int round = 0; round < 500 && writer_ < 0; ++round) {
+            writer_ = open(file_.c_str(), O_WRONLY | O_NONBLOCK);  // fails while nobody reads
+            if (writer_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return writer_ >= 0;
+    }
+
+    // Makes the file ordinary again, then hands the reader the document; false when no reader came.
+    bool release() {
+        if (released_) return true;
+        if (!reader_came()) return false;
+        std::filesystem::remove(file_);
+        std::ofstream(file_) << svg_;
+        released_ = write(writer_, svg_.data(), svg_.size()) == static_cast<ssize_t>(svg_.size());
+        close(writer_);
+        return released_;
+    }
+
+private:
+    std::filesystem::path file_;
+    std::string svg_;
+    int writer_ = -1;
+    bool released_ = false;
+};
+
+class BackgroundRendererTest : public RendererTest {
+protected:
+    BackgroundRendererTest() {
+        folder.write_art("held.svg", test::solid_svg(8, 8, "#00ff00"));
+        held_sprite = add("held.svg");
+    }
+
+    Renderer make_renderer(SDL_Renderer* sdl) {
+        return Renderer(sdl, game, Renderer::default_cache_bytes, Renderer::Rasterising::in_background);
+    }
+
+    // Makes the worker wait inside its next rasterisation of the held sprite, which must be cached by now.
+    HeldArt hold_worker() { return HeldArt(folder.path() / "art" / "held.svg", test::solid_svg(8, 8, "#00ff00")); }
+
+    int held_sprite = 0;
+};
+
+TEST_F(BackgroundRendererTest, ZoomStretchesTheCachedResolutionUntilTheWantedOneArrives) {
+    SoftwareOutput output(64, 48);
+    Renderer renderer = make_renderer(output.renderer());
+    const std::vector<std::variant<DrawSprite, DrawSurface>> items{DrawSprite{half_line_sprite, 0, 2, 2},
+                                                                   DrawSprite{red_sprite, 0, 12, 2}};
+    const auto pixel = [&](int x, int y) { return output.pixel_at(x, y); };
+    renderer.draw(zoomed(1, items), surfaces, {0, 0, 64, 48});
+    EXPECT_EQ(renderer.cached_bytes(), 2 * square_bytes(8)) << "a first draw rasterises at once";
+
+    // Twice as large: the design-size textures stretched over the same rectangles. The line's two
+    // half-covered pixels become four grey columns, none of them white.
+    const DisplayList doubled = zoomed(2, items);
+    renderer.draw(doubled, surfaces, {0, 0, 64, 48});
+    expect_pixels({{24, 4, red}, {39, 19, red}, {23, 4, black}, {40, 19, black}, {24, 20, black}}, pixel,
+                  "stretched red square");
+    for (int x = 8; x < 12; ++x) {
+        const Pixel found = pixel(x, 10);
+        EXPECT_GT(found.r, 20) << "stretched line at " << x;
+        EXPECT_LT(found.r, 200) << "stretched line at " << x;
+    }
+    EXPECT_EQ(renderer.background_results(), 0u);
+
+    ASSERT_TRUE(keep_trying([&] {
+        renderer.draw(doubled, surfaces, {0, 0, 64, 48});
+        return renderer.background_results() == 2;
+    }));
+    expect_pixels({{24, 4, red}, {39, 19, red}, {23, 4, black}, {40, 19, black}, {24, 20, black},
+                   {8, 10, black}, {9, 10, white}, {10, 10, white}, {11, 10, black}},
+                  pixel, "sharp at twice the size");
+    EXPECT_EQ(renderer.cached_bytes(), 2 * square_bytes(8) + 2 * square_bytes(16));
+}
+
+TEST_F(BackgroundRendererTest, TextFrameFromTheWorkerMatchesOneRasterisedAtOnce) {
+    game.catalogs = {{{"pig", "Pig <i>sus</i>"}}};
+    game.styles["blue"] = test::make_style("blue", 0x0000ffff, "center", "middle", 10);
+    const data::Frame text{"", {{"pig", 0, "blue", {0, 0, 32, 16}}}};
+    const int sprite = test::add_sprite(game, test::make_sprite("pig", 32, 16, {text}));
+    const DisplayList doubled = zoomed(2, {DrawSprite{sprite, 0, 1, 2}});
+    SoftwareOutput at_once(64, 48), from_worker(64, 48);
+    Renderer(at_once.renderer(), game).draw(doubled, surfaces, {0, 0, 64, 48});
+
+    Renderer renderer = make_renderer(from_worker.renderer());
+    renderer.draw(zoomed(1, {DrawSprite{sprite, 0, 1, 2}}), surfaces, {0, 0, 64, 48});
+    ASSERT_TRUE(keep_trying([&] {
+        renderer.draw(doubled, surfaces, {0, 0, 64, 48});
+        return renderer.background_results() == 1;
+    }));
+    int inked = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const Pixel expected = at_once.pixel_at(x, y);
+            expect_colour(from_worker.pixel_at(x, y), expected, "at " + std::to_string(x) + "," + std::to_string(y));
+            inked += expected.b > 0;
+        }
+    }
+    EXPECT_GT(inked, 20) << "the text is drawn";
+}
+
+TEST_F(BackgroundRendererTest, OnlyTheNewestResolutionAskedForIsRasterisedAndOnlyOnce) {
+    SoftwareOutput output(64, 48);
+    Renderer renderer = make_renderer(output.renderer());
+    const DrawSprite held{held_sprite, 0, 0, 0}, target{red_sprite, 0, 10, 0}, last{blue_green_sprite, 0, 0, 10};
+    renderer.draw(zoomed(1, {held, target, last}), surfaces, {0, 0, 64, 48});
+    HeldArt art = hold_worker();
+    renderer.draw(zoomed(2, {held, target}), surfaces, {0, 0, 64, 48});  // the held sprite first, then the target
+    ASSERT_TRUE(art.reader_came()) << "the worker never read the held art";
+    for (int round = 0; round < 3; ++round) {
+        renderer.draw(zoomed(2, {held}), surfaces, {0, 0, 64, 48});    // being rasterised: not queued again
+        renderer.draw(zoomed(3, {target}), surfaces, {0, 0, 64, 48});  // replaces the waiting 2x, queued once
+    }
+    renderer.draw(zoomed(3, {last}), surfaces, {0, 0, 64, 48});  // queued behind everything else
+    ASSERT_TRUE(art.release());
+
+    // One worker takes the frames in the order queued: once the last has arrived, all have.
+    const DisplayList list = zoomed(3, {target, last});
+    ASSERT_TRUE(keep_trying([&] {
+        renderer.draw(list, surfaces, {0, 0, 64, 48});
+        return renderer.background_results() >= 3;
+    }));
+    EXPECT_EQ(renderer.background_results(), 3u) << "held 2x, target 3x, last 3x";
+    EXPECT_EQ(renderer.cached_bytes(), 3 * square_bytes(8) + square_bytes(16) + 2 * square_bytes(24));
+}
+
+TEST_F(BackgroundRendererTest, FrameTheWorkerCannotRasteriseIsThrownByALaterDraw) {
+    folder.write_art("changing.svg", test::solid_svg(8, 8, "#ff0000"));
+    const int changing = add("changing.svg");
+    SoftwareOutput output(64, 48);
+    Renderer renderer = make_renderer(output.renderer());
+    renderer.draw(zoomed(1, {DrawSprite{changing, 0, 0, 0}}), surfaces, {0, 0, 64, 48});
+    folder.write_art("changing.svg", "<svg");
+    std::string failure;
+    const DisplayList doubled = zoomed(2, {DrawSprite{changing, 0, 0, 0}});
+    const bool thrown = keep_trying([&] {
+        try {
+            renderer.draw(doubled, surfaces, {0, 0, 64, 48});
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
+        }
+        return !failure.empty();
+    });
+    ASSERT_TRUE(thrown);
+    EXPECT_NE(failure.find("changing.svg"), std::string::npos) << failure;
+}
+
+TEST_F(BackgroundRendererTest, DestroyingTheRendererWithWorkPendingStopsTheWorker) {
+    SoftwareOutput output(64, 48);
+    std::optional<Renderer> renderer(std::in_place, output.renderer(), game, Renderer::default_cache_bytes,
+                                     Renderer::Rasterising::in_background);
+    const DrawSprite held{held_sprite, 0, 0, 0}, red{red_sprite, 0, 10, 0}, last{blue_green_sprite, 0, 0, 10};
+    renderer->draw(zoomed(1, {held, red, last}), surfaces, {0, 0, 64, 48});
+    HeldArt art = hold_worker();
+    renderer->draw(zoomed(2, {held, red, last}), surfaces, {0, 0, 64, 48});
+    ASSERT_TRUE(art.reader_came()) << "the worker never read the held art";  // one running, two waiting
+    const std::jthread releaser([&] { art.release(); });
+    renderer.reset();  // the running rasterisation ends once released, the waiting ones are dropped
+    SUCCEED();
 }
 
 }  // namespace
