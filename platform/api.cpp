@@ -90,6 +90,10 @@ void Registry::room_creation(std::string_view room, RoomCode code) {
     rooms_.push_back({std::string(room), std::move(code)});
 }
 
+void Registry::require_frames(std::string_view object, int frames) {
+    frame_needs_.push_back({std::string(object), frames});
+}
+
 void event_inherited() { R().inherited(); }
 
 // Globals

@@ -89,6 +89,8 @@ public:
     void on(std::string_view object, Event event, Handler handler);
     void on_key(std::string_view object, int key, Handler handler);  // Key Press of that key
     void room_creation(std::string_view room, RoomCode code);
+    // The object's sprite must hold exactly this many frames (its frames per language, say).
+    void require_frames(std::string_view object, int frames);
 
     struct Entry {
         std::string object;
@@ -100,12 +102,18 @@ public:
         std::string room;
         RoomCode code;
     };
+    struct FrameNeed {
+        std::string object;
+        int frames;
+    };
     const std::vector<Entry>& entries() const { return entries_; }
     const std::vector<RoomEntry>& room_codes() const { return rooms_; }
+    const std::vector<FrameNeed>& frame_needs() const { return frame_needs_; }
 
 private:
     std::vector<Entry> entries_;
     std::vector<RoomEntry> rooms_;
+    std::vector<FrameNeed> frame_needs_;
 };
 
 // Runs the parent object's handler of the event being handled, if any ancestor has one.

@@ -1,5 +1,7 @@
 #include "platform/runtime/runner.hpp"
 
+#include "platform/data/loader.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -59,11 +61,28 @@ void Runner::register_handlers(const Registry& registry) {
         if (object < 0) throw std::invalid_argument("code for unknown object " + entry.object);
         handlers_[static_cast<std::size_t>(object)][{entry.event, entry.key}] = entry.handler;
     }
+    for (const auto& need : registry.frame_needs()) check_frames(need);
     for (const auto& entry : registry.room_codes()) {
         int index = game_.find_room(entry.room);
         if (index < 0) throw std::invalid_argument("creation code for unknown room " + entry.room);
         room_codes_[index] = entry.code;
     }
+}
+
+// Refused like any fault of the game data, naming the sprite's place in it.
+void Runner::check_frames(const Registry::FrameNeed& need) const {
+    int object = game_.find_object(need.object);
+    if (object < 0) throw std::invalid_argument("frames needed of unknown object " + need.object);
+    int sprite = game_.objects[static_cast<std::size_t>(object)].sprite;
+    const data::SourcePos& where = game_.objects[static_cast<std::size_t>(object)].pos;
+    if (sprite < 0)
+        throw data::LoadError(where.file, where.line, "object '" + need.object + "' needs a sprite of " +
+                                                          std::to_string(need.frames) + " frames");
+    const data::Sprite& s = game_.sprites[static_cast<std::size_t>(sprite)];
+    if (static_cast<int>(s.frames.size()) != need.frames)
+        throw data::LoadError(s.pos.file, s.pos.line,
+                              "sprite '" + s.name + "' of object '" + need.object + "' has " +
+                                  std::to_string(s.frames.size()) + " frames; it needs " + std::to_string(need.frames));
 }
 
 template <typename F> bool Runner::guarded(F&& body) {

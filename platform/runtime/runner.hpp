@@ -146,6 +146,7 @@ private:
     std::optional<std::string> error_;
 
     void register_handlers(const Registry& registry);
+    void check_frames(const Registry::FrameNeed& need) const;
     const Handler* resolve(int object, std::pair<Event, int> key, int* owner) const;
     void dispatch(InstanceState& inst, Event event, int key = 0);
     void run_for_all(Event event, int key = 0);

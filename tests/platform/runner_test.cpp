@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/data/loader.hpp"
 #include "tests/platform/fixture_game.hpp"
 
 namespace pm {
@@ -406,6 +407,41 @@ TEST(RunnerReferences, ObjectReferenceReadsTheFirstInstanceAndWritesAll) {
 }
 
 // Rooms and assets
+
+TEST(RunnerStart, FrameCountsTheGameNeedsAreCheckedBeforeItStarts) {
+    struct Case {
+        const char* name;
+        const char* object;
+        int frames;
+        const char* fault;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"matching count", "o_button", 3, nullptr},
+        {"too few frames", "o_button", 4, "sprite 's_button' of object 'o_button' has 3 frames; it needs 4"},
+        {"too many frames", "o_other", 2, "sprite 's_button' of object 'o_other' has 3 frames; it needs 2"},
+        {"no sprite", "o_plain", 2, "object 'o_plain' needs a sprite of 2 frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        fixture::add_standard_rooms(h.game);
+        h.game.data().sprites[0].pos = {"game.yaml", 12};
+        h.game.data().objects[3].pos = {"game.yaml", 40};
+        h.registry.require_frames(c.object, c.frames);
+        if (!c.fault) {
+            EXPECT_NO_THROW(h.start());
+            continue;
+        }
+        try {
+            h.start();
+            ADD_FAILURE() << "accepted";
+        } catch (const data::LoadError& e) {
+            EXPECT_EQ(e.file(), "game.yaml");
+            EXPECT_EQ(e.line(), std::string(c.object) == "o_plain" ? 40 : 12);
+            EXPECT_EQ(e.message(), c.fault);
+        }
+    }
+}
 
 TEST(RunnerRooms, GoingToAnUnknownRoomStopsTheRun) {
     Harness h;
