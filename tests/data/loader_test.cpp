@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,27 +143,18 @@ const std::vector<std::pair<std::string, std::string>> valid_game_files{
 class GameFolder {
 public:
     GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pellomar-loader-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-        root_ = pattern;
         for (const auto& [file, text] : valid_game_files) write(file, text);
     }
-    ~GameFolder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
 
-    const fs::path& path() const { return root_; }
+    const fs::path& path() const { return folder_.path(); }
 
     void write(const std::string& file, std::string_view text) const {
-        fs::create_directories((root_ / file).parent_path());
-        std::ofstream(root_ / file, std::ios::binary) << text;
+        fs::create_directories((path() / file).parent_path());
+        std::ofstream(path() / file, std::ios::binary) << text;
     }
 
     std::string read(const std::string& file) const {
-        std::ifstream stream(root_ / file, std::ios::binary);
+        std::ifstream stream(path() / file, std::ios::binary);
         std::ostringstream text;
         text << stream.rdbuf();
         return text.str();
@@ -175,7 +168,7 @@ public:
         write(file, text.replace(at, from.size(), to));
     }
 
-    void remove(const std::string& file) const { fs::remove(root_ / file); }
+    void remove(const std::string& file) const { fs::remove(path() / file); }
 
     // The 1-based line where `part` first starts in the file, or -1 when it is not there.
     int line_of(const std::string& file, std::string_view part) const {
@@ -186,7 +179,7 @@ public:
     }
 
 private:
-    fs::path root_;
+    pellomar_test::TempFolder folder_{"pellomar-loader"};
 };
 
 // Sets or unsets an environment variable for the life of the object.

@@ -2,8 +2,6 @@
 // Small game data built in memory for runner tests: sprites with masks, objects in a chosen order and
 // rooms with layers and placed instances. Names are resolved when an item is added, so a test reads as
 // the room data would.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -12,29 +10,11 @@
 #include <vector>
 
 #include "platform/data/game_data.hpp"
+#include "tests/temp_folder.hpp"
 
 namespace pm::fixture {
 
-// An empty folder below the system's temporary directory, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "pellomar-runner-XXXXXX").string();
-        if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = name;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = pellomar_test::TempFolder;
 
 struct SpriteSpec {
     std::string name;

@@ -1,7 +1,6 @@
 #pragma once
 // Small game data for picture tests: a temporary data folder holding SVG art, and helpers that build
 // the sprites, styles and catalogs that refer to it.
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,33 +10,23 @@
 #include <vector>
 
 #include "platform/data/game_data.hpp"
+#include "tests/temp_folder.hpp"
 
 namespace pm::test {
 
 // A data folder below the system's temporary directory, removed with everything in it at the end.
 class DataFolder {
 public:
-    DataFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "pellomar-render-XXXXXX").string();
-        if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = name;
-        std::filesystem::create_directory(path_ / "art");
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
+    DataFolder() { std::filesystem::create_directory(path() / "art"); }
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
     void write_art(const std::string& name, const std::string& svg) const {
-        std::ofstream(path_ / "art" / name) << svg;
+        std::ofstream(path() / "art" / name) << svg;
     }
 
 private:
-    std::filesystem::path path_;
+    pellomar_test::TempFolder folder_{"pellomar-render"};
 };
 
 // An SVG document of the given size filled with one colour.
