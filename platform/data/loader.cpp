@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -348,6 +349,13 @@ bool is_file(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
+// A relative path that stays inside the folder it is read from: no root, no '..' and no empty part.
+bool inside_folder(std::string_view name) {
+    const fs::path path(name);
+    if (path.is_absolute() || path.has_root_name()) return false;
+    return std::ranges::none_of(path, [](const fs::path& part) { return part == ".." || part.empty(); });
+}
+
 bool valid_room_name(std::string_view name) {
     return name.front() != '.' && name.find_first_of("/\\") == std::string_view::npos;
 }
@@ -415,13 +423,51 @@ private:
     // ---- game.yaml
 
     void read_game(const Document& doc) {
-        const Fields game(doc, doc.root(), "", {"settings", "styles", "sprites", "objects", "rooms"});
+        const Fields game(doc, doc.root(), "", {"settings", "styles", "sprites", "objects", "object_files", "rooms"});
         const std::vector<YAML::Node> room_names = read_room_order(game);
         read_settings(game.map("settings", {"room_speed", "documents_host", "design_size"}));
         if (game.has("styles")) read_styles(game);
-        if (game.has("sprites")) read_sprites(game);
-        if (game.has("objects")) read_objects(game);
+        // Sprites of every file come first, so that an object may use a sprite of any file; objects
+        // follow in file order, which is the object index order.
+        std::deque<Document> object_docs = open_object_files(game);
+        std::vector<Fields> holders{game};
+        for (const Document& file : object_docs) {
+            guarded(file, [&] { holders.emplace_back(file, file.root(), "", Keys{"sprites", "objects"}); });
+        }
+        for (const Fields& holder : holders) {
+            guarded(holder.doc(), [&] {
+                if (holder.has("sprites")) read_sprites(holder);
+            });
+        }
+        std::vector<std::pair<int, Fields>> children;  // parents are resolved once every object is known
+        for (const Fields& holder : holders) {
+            guarded(holder.doc(), [&] {
+                if (holder.has("objects")) read_objects(holder, children);
+            });
+        }
+        for (const auto& [child, fields] : children) {
+            guarded(fields.doc(), [&] { data_.objects[child].parent = earlier_parent(fields, child); });
+        }
         for (Room& room : data_.rooms) read_room_file(doc, room_names[room.index], room);
+    }
+
+    // The files named by 'object_files', each a relative path inside the data folder, none twice.
+    std::deque<Document> open_object_files(const Fields& game) const {
+        std::deque<Document> docs;
+        if (!game.has("object_files")) return docs;
+        std::map<std::string, int, std::less<>> seen;
+        for (const YAML::Node& item : game.list("object_files")) {
+            const auto name = Read<std::string>::decode(item);
+            if (!name || !inside_folder(*name)) {
+                game.doc().fail(item, "object files must be relative paths inside the data folder");
+            }
+            if (!seen.try_emplace(*name, line_of(item)).second) {
+                game.doc().fail(item, "object file " + in_quotes(*name) + " is named twice");
+            }
+            if (!is_file(data_.folder / *name)) game.doc().fail(item, "object file " + in_quotes(*name) + " not found");
+            docs.push_back(open(*name));
+        }
+        return docs;
     }
 
     std::vector<YAML::Node> read_room_order(const Fields& game) {
@@ -517,7 +563,8 @@ private:
         for (const Entry& entry : named_entries(game.doc(), game.map_node("sprites"), "sprites", "sprite")) {
             refuse_room_name(game.doc(), entry.key, "sprite", entry.name);
             const Fields fields(game.doc(), entry.value, "sprite " + in_quotes(entry.name),
-                                {"size", "origin", "mask", "frames", "language_image", "language_button", "two_frame"});
+                                {"size", "origin", "mask", "frames", "language_image", "language_button", "two_frame",
+                                 "language_pages"});
             data_.sprites.push_back(read_sprite(fields, entry));
         }
     }
@@ -549,11 +596,12 @@ private:
     }
 
     std::vector<Frame> read_frames(const Fields& sprite, const Box& whole) const {
-        static constexpr std::array<std::pair<std::string_view, FrameReader>, 4> readers{{
+        static constexpr std::array<std::pair<std::string_view, FrameReader>, 5> readers{{
             {"frames", &GameLoader::explicit_frames},
             {"language_image", &GameLoader::language_image_frames},
             {"language_button", &GameLoader::language_button_frames},
             {"two_frame", &GameLoader::two_frames},
+            {"language_pages", &GameLoader::language_page_frames},
         }};
         const std::pair<std::string_view, FrameReader>* chosen = nullptr;
         for (const auto& reader : readers) {
@@ -565,7 +613,7 @@ private:
             chosen = &reader;
         }
         if (chosen == nullptr)
-            sprite.fail_here("needs one of 'frames', 'language_image', 'language_button', 'two_frame'");
+            sprite.fail_here("needs one of 'frames', 'language_image', 'language_button', 'two_frame', 'language_pages'");
         std::vector<Frame> frames = (this->*chosen->second)(sprite, whole);
         sprite.require(!frames.empty(), chosen->first, "holds no frame");
         return frames;
@@ -627,6 +675,56 @@ private:
             frames.push_back({highlighted_art, label(fields, highlighted_style, language, whole)});
         }
         return frames;
+    }
+
+    // A block of frames per language: frame L x pages + p is page p in language L. Each page may set its
+    // own art (or one per language), text, style and box, and add further texts; the block's art, style
+    // and box are the defaults.
+    std::vector<Frame> language_page_frames(const Fields& sprite, const Box& whole) const {
+        const Fields block = sprite.map("language_pages", {"art", "style", "box", "pages"});
+        const std::string block_art = optional_art(block, "art");
+        const Box block_box = box(block, whole);
+        std::vector<Fields> pages;
+        for (const YAML::Node& item : block.list("pages")) {
+            pages.emplace_back(block.doc(), item, block.context_prefix() + "page " + std::to_string(pages.size()),
+                               Keys{"art", "arts", "text", "style", "box", "texts"});
+        }
+        block.require(!pages.empty(), "pages", "holds no page");
+        std::vector<Frame> frames;
+        for (int language = 0; language < language_count; ++language) {
+            for (const Fields& page : pages) frames.push_back(page_frame(page, block, block_art, block_box, language));
+        }
+        return frames;
+    }
+
+    Frame page_frame(const Fields& page, const Fields& block, const std::string& block_art, const Box& block_box,
+                     int language) const {
+        if (page.has("art") && page.has("arts")) page.fail("arts", "'art' and 'arts' exclude each other");
+        Frame frame{block_art, {}};
+        if (page.has("art")) frame.art = art(page, "art");
+        if (page.has("arts")) {
+            const auto arts = page.get<std::array<std::string, language_count>>("arts");
+            for (const std::string& name : arts) check_art(page, "arts", name);
+            frame.art = arts[language];
+        }
+        if (page.has("text")) frame.texts.push_back(page_text(page, block, block_box, language));
+        if (page.has("texts")) {
+            for (const YAML::Node& item : page.list("texts")) {
+                const Fields text(page.doc(), item, page.context_prefix() + "text " + std::to_string(frame.texts.size()),
+                                  {"text", "style", "box"});
+                frame.texts.push_back(page_text(text, block, block_box, language));
+            }
+        }
+        if (frame.art.empty() && frame.texts.empty()) page.fail_here("has neither art nor text");
+        return frame;
+    }
+
+    // A text of a page in one language; style and box fall back to the block's.
+    TextPart page_text(const Fields& text, const Fields& block, const Box& block_box, int language) const {
+        const Fields& styled = text.has("style") ? text : block;
+        if (!styled.has("style")) text.fail_here("needs a 'style' (here or on the block)");
+        const Box text_box = text.has("box") ? box(text, block_box) : block_box;
+        return {message(text, "text"), language, style(styled, "style"), text_box};
     }
 
     std::vector<Frame> two_frames(const Fields& sprite, const Box&) const {
@@ -698,8 +796,7 @@ private:
         return object;
     }
 
-    void read_objects(const Fields& game) {
-        std::vector<std::pair<int, Fields>> children;  // parents are resolved once every object is known
+    void read_objects(const Fields& game, std::vector<std::pair<int, Fields>>& children) {
         for (const YAML::Node& item : game.list("objects")) {
             const int index = static_cast<int>(data_.objects.size());
             const Fields fields(game.doc(), item, item_context("object", item, "name", data_.objects.size()),
@@ -707,7 +804,6 @@ private:
             data_.objects.push_back(read_object(fields, index));
             if (fields.has("parent")) children.emplace_back(index, fields);
         }
-        for (const auto& [child, fields] : children) data_.objects[child].parent = earlier_parent(fields, child);
     }
 
     Object read_object(const Fields& fields, int index) const {

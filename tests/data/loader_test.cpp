@@ -84,7 +84,32 @@ objects:
     parent: o_button
   - name: o_close
     sprite: s_close
+object_files: [objects/more.yaml]
 rooms: [r_title, r_menu]
+)yaml";
+
+// A second file of objects and sprites: its sprites follow those of game.yaml, its objects too, and an
+// object may use a sprite or a parent of the other file.
+const char* const valid_object_file = R"yaml(sprites:
+  s_pages:
+    size: [400, 300]
+    language_pages:
+      art: backdrop.svg
+      style: body
+      box: [10, 10, 380, 200]
+      pages:
+        - text: msg.title
+        - {arts: [plate_en.svg, plate_fr.svg], text: msg.start, style: body_hi, box: [0, 0, 100, 50]}
+        - art: close.svg
+          texts:
+            - {text: msg.start}
+            - {text: msg.title, style: body_hi, box: [0, 250, 400, 50]}
+objects:
+  - name: o_pages
+    sprite: s_pages
+    parent: o_button
+  - name: o_plate
+    sprite: s_plate
 )yaml";
 
 const char* const valid_title_room = R"yaml(speed: 60
@@ -125,6 +150,7 @@ const char* const picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4"
 
 const std::vector<std::pair<std::string, std::string>> valid_game_files{
     {"game.yaml", valid_game_yaml},
+    {"objects/more.yaml", valid_object_file},
     {"rooms/r_title.yaml", valid_title_room},
     {"rooms/r_menu.yaml", valid_menu_room},
     {"lang/en.yaml", valid_english},
@@ -463,6 +489,29 @@ const std::vector<FaultCase> fault_cases{
     {"UnknownBackgroundSprite", replace("rooms/r_title.yaml", "sprite: s_backdrop", "sprite: s_backdrap"),
      "rooms/r_title.yaml", "s_backdrap", "unknown sprite 's_backdrap'"},
 
+    // Object files and page blocks.
+    {"ObjectFileMissing", replace("game.yaml", "[objects/more.yaml]", "[objects/none.yaml]"), "game.yaml",
+     "object_files", "object file 'objects/none.yaml' not found"},
+    {"ObjectFileOutsideTheFolder", replace("game.yaml", "[objects/more.yaml]", "[../more.yaml]"), "game.yaml",
+     "object_files", "relative paths inside the data folder"},
+    {"ObjectFileTwice", replace("game.yaml", "[objects/more.yaml]", "[objects/more.yaml, objects/more.yaml]"),
+     "game.yaml", "object_files", "'objects/more.yaml' is named twice"},
+    {"ObjectFileUnknownKey", replace("objects/more.yaml", "objects:", "rooms: []\nobjects:"), "objects/more.yaml",
+     "rooms:", "unknown key 'rooms'"},
+    {"ObjectFileDuplicateObject", replace("objects/more.yaml", "name: o_plate", "name: o_close"),
+     "objects/more.yaml", "name: o_close", "duplicate object 'o_close'"},
+    {"ObjectFileUnknownParent", replace("objects/more.yaml", "parent: o_button", "parent: o_plate"),
+     "objects/more.yaml", "parent: o_plate", "parent 'o_plate' must come before it"},
+    {"PagesEmpty", rewrite("objects/more.yaml", "sprites:\n  s_pages:\n    size: [4, 4]\n    language_pages:\n      pages: []\n"),
+     "objects/more.yaml", "pages: []", "'pages' holds no page"},
+    {"PageWithNothing",
+     rewrite("objects/more.yaml", "sprites:\n  s_pages:\n    size: [4, 4]\n    language_pages:\n      pages:\n        - {box: [0, 0, 2, 2]}\n"),
+     "objects/more.yaml", "{box:", "page 0: has neither art nor text"},
+    {"PageTextWithoutStyle", replace("objects/more.yaml", "      style: body\n      box:", "      box:"),
+     "objects/more.yaml", "- text: msg.title", "page 0: needs a 'style'"},
+    {"PageUnknownMessage", replace("objects/more.yaml", "- text: msg.title", "- text: msg.none"), "objects/more.yaml",
+     "text: msg.none", "message 'msg.none' is missing from lang/en.yaml"},
+
     // The documents host setting.
     {"HostWithAPath", replace("game.yaml", "docs.example.org", "docs.example.org/files"), "game.yaml", "documents_host",
      "'documents_host' is not a valid host"},
@@ -496,8 +545,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest, ::testing::ValuesIn(fault_cases)
 
 TEST_F(LoaderTest, IndexesFollowTheOrderInTheFiles) {
     const GameData data = pm::data::load_game(game_.path());
-    const std::vector<std::string> sprites{"s_plate", "s_caption", "s_button", "s_close", "s_backdrop"};
-    const std::vector<std::string> objects{"Init", "o_button", "o_start", "o_close"};
+    const std::vector<std::string> sprites{"s_plate", "s_caption", "s_button", "s_close", "s_backdrop", "s_pages"};
+    const std::vector<std::string> objects{"Init", "o_button", "o_start", "o_close", "o_pages", "o_plate"};
     const std::vector<std::string> rooms{"r_title", "r_menu"};
     ASSERT_EQ(data.sprites.size(), sprites.size());
     ASSERT_EQ(data.objects.size(), objects.size());
@@ -554,6 +603,11 @@ TEST_F(LoaderTest, ShorthandsExpandToExplicitFrames) {
           "button.svg|msg.start/1/body@10,5,100,30", "button_hi.svg|msg.start/1/body_hi@10,5,100,30"}},
         {"s_close", {"close.svg", "close_hi.svg"}},
         {"s_backdrop", {"backdrop.svg", "|msg.title/1/body@0,0,512,100"}},
+        {"s_pages",
+         {"backdrop.svg|msg.title/0/body@10,10,380,200", "plate_en.svg|msg.start/0/body_hi@0,0,100,50",
+          "close.svg|msg.start/0/body@10,10,380,200|msg.title/0/body_hi@0,250,400,50",
+          "backdrop.svg|msg.title/1/body@10,10,380,200", "plate_fr.svg|msg.start/1/body_hi@0,0,100,50",
+          "close.svg|msg.start/1/body@10,10,380,200|msg.title/1/body_hi@0,250,400,50"}},
     };
     for (const auto& [sprite, frames] : expected) EXPECT_EQ(describe_frames(data, sprite), frames) << sprite;
 }
