@@ -1,9 +1,15 @@
 #include "Game/game.hpp"
 
+#include "Game/shared_screens/shared_screens.hpp"
 #include "Game/startup/startup.hpp"
+#include "Game/village/village.hpp"
 
 namespace game {
 
-void register_all(pm::Registry& registry) { register_startup(registry); }
+void register_all(pm::Registry& registry) {
+    register_startup(registry);
+    register_village(registry);
+    register_shared_screens(registry);
+}
 
 }  // namespace game

@@ -16,12 +16,17 @@ void language_image(Registry& r, std::string_view object, Event first_frame_at) 
     r.on(object, first_frame_at, [](Self& self) { self.set("image_index", current_language()); });
 }
 
+void button_at_rest(Self& self) { self.set("image_index", 2 * current_language()); }
+
 void language_button(Registry& r, std::string_view object, Event first_frame_at, Handler action) {
+    language_button_highlight(r, object, std::move(action));
+    r.on(object, first_frame_at, button_at_rest);
+}
+
+void language_button_highlight(Registry& r, std::string_view object, Handler action) {
     r.require_frames(object, language_button_frames);
-    auto at_rest = [](Self& self) { self.set("image_index", 2 * current_language()); };
-    r.on(object, first_frame_at, at_rest);
     r.on(object, Event::MouseEnter, [](Self& self) { self.set("image_index", 2 * current_language() + 1); });
-    r.on(object, Event::MouseLeave, at_rest);
+    r.on(object, Event::MouseLeave, button_at_rest);
     r.on(object, Event::LeftReleased, std::move(action));
 }
 
@@ -30,6 +35,11 @@ void two_frame_button(Registry& r, std::string_view object, Handler action) {
     r.on(object, Event::MouseEnter, [](Self& self) { self.set("image_index", 1); });
     r.on(object, Event::MouseLeave, [](Self& self) { self.set("image_index", 0); });
     r.on(object, Event::LeftReleased, std::move(action));
+}
+
+void show_language_backgrounds(std::initializer_list<std::string_view> layers) {
+    for (std::string_view layer : layers)
+        layer_background_index(layer_background_get_id(layer_get_id(layer)), current_language());
 }
 
 void goto_room(std::string_view room_name) { room_goto(asset_get_index(room_name)); }

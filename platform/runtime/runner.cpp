@@ -59,7 +59,8 @@ void Runner::register_handlers(const Registry& registry) {
     for (const auto& entry : registry.entries()) {
         int object = game_.find_object(entry.object);
         if (object < 0) throw std::invalid_argument("code for unknown object " + entry.object);
-        handlers_[static_cast<std::size_t>(object)][{entry.event, entry.key}] = entry.handler;
+        if (!handlers_[static_cast<std::size_t>(object)].try_emplace({entry.event, entry.key}, entry.handler).second)
+            throw std::invalid_argument("two handlers for one event of object " + entry.object);
     }
     for (const auto& need : registry.frame_needs()) check_frames(need);
     for (const auto& entry : registry.room_codes()) {
