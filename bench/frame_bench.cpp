@@ -6,19 +6,13 @@
 #include <memory>
 
 #include "platform/render/renderer.hpp"
-#include "tests/game/real_game.hpp"
+#include "bench/bench_game.hpp"
 
 namespace {
 
 using pellomar_test::RealGame;
 
-// A software renderer at the design size, as headless screenshots use.
-struct Canvas {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
-        SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface};
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> sdl{SDL_CreateSoftwareRenderer(surface.get()),
-                                                                       SDL_DestroyRenderer};
-};
+using pellomar_bench::Canvas;
 
 // The frames cycle through pointer positions over the map's areas, so hover changes are part of the cost.
 void run_frames(benchmark::State& state, bool main_menu) {
