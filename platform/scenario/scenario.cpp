@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
+#include <streambuf>
 #include <utility>
 
 #include "platform/render/renderer.hpp"
@@ -26,11 +28,59 @@ const std::map<std::string, Arity, std::less<>> command_arity = {
     {"click", {2, 3}},  {"key", {2, 2}},   {"hold", {2, 2}},  {"lift", {2, 2}},       {"expect", {3, 4}},
     {"screenshot", {2, 2}}};
 
+// A number, or none; NaN for a number written beyond the range of a double, so that it is refused as such.
 std::optional<double> parse_number(std::string_view text) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::quiet_NaN();
+    if (ec != std::errc()) return std::nullopt;
     return value;
+}
+
+constexpr double int_min = std::numeric_limits<int>::min(), int_max = std::numeric_limits<int>::max();
+
+// What a number the driver turns into an int (or uses as a coordinate) must be, besides fitting an int.
+struct NumberRule {
+    const char* need;  // for the message: "<who> needs <need>"
+    bool whole;
+    double least;
+};
+constexpr NumberRule coordinate_rule{"two numbers", false, int_min};
+constexpr NumberRule frame_rule{"a whole count of at least 1", true, 1};
+constexpr NumberRule url_count_rule{"a whole count of at least 0", true, 0};
+constexpr NumberRule id_rule{"a whole number", true, int_min};
+constexpr NumberRule nth_rule{"a whole K of at least 1 after #", true, 1};
+
+double read_number(std::string_view word, const std::string& who, const NumberRule& rule) {
+    auto n = parse_number(word);
+    if (n && !(std::isfinite(*n) && *n >= int_min && *n <= int_max))
+        throw std::invalid_argument(who + ": " + std::string(word) + " is out of range, it must fit an int");
+    if (!n || (rule.whole && *n != std::floor(*n)) || *n < rule.least)
+        throw std::invalid_argument(who + " needs " + rule.need + (word.empty() ? "" : ", found " + std::string(word)));
+    return *n;
+}
+
+// TARGET: an instance id, an object name (its first instance), or OBJECT#K (the K-th by instance id). A word
+// never begins with #: that starts a comment.
+struct Target {
+    std::optional<int> id;
+    std::string object;
+    int nth = 0;  // 0: the first instance in creation order
+};
+
+Target parse_target(const std::string& word) {
+    if (parse_number(word)) return {int(read_number(word, "instance id", id_rule)), {}, 0};
+    auto hash = word.find('#');
+    if (hash == std::string::npos) return {std::nullopt, word, 0};
+    return {std::nullopt, word.substr(0, hash), int(read_number(word.substr(hash + 1), word, nth_rule))};
+}
+
+// The index of a room, object or sprite, looked up in the order asset_get_index uses; -1 if none.
+int asset_index(const data::GameData& game, std::string_view name) {
+    if (int i = game.find_object(name); i >= 0) return i;
+    if (int i = game.find_sprite(name); i >= 0) return i;
+    return game.find_room(name);
 }
 
 std::vector<std::string> split_words(const std::string& line) {
@@ -50,13 +100,39 @@ std::vector<std::string> split_words(const std::string& line) {
         words.push_back(line.substr(start, i - start));
     }
     // An expectation's last argument may be free text with spaces ("expect error Unexisting room number: -1").
-    if (words.size() > 3 && words[0] == "expect" && words[1] == "error") {
+    if (words.size() > 3 && words[0] == "expect" && (words[1] == "error" || words[1] == "console")) {
         std::string text = words[2];
         for (std::size_t w = 3; w < words.size(); ++w) text += " " + words[w];
         words.resize(2);
         words.push_back(text);
     }
     return words;
+}
+
+const std::set<std::string, std::less<>> expect_kinds = {"room", "layer", "background", "global", "url",
+                                                         "urls", "video", "console", "error"};
+
+bool expects_instance(const ScenarioCommand& c) { return c.words[0] == "expect" && !expect_kinds.contains(c.words[1]); }
+
+// The word of a command that names a TARGET, if it has one.
+const std::string* target_word(const ScenarioCommand& c) {
+    const auto& w = c.words;
+    if (w[0] == "point" || (w[0] == "click" && w.size() == 2) || expects_instance(c)) return &w[1];
+    if (w[0] == "expect" && w[1] == "video") return &w[2];
+    return nullptr;
+}
+
+// The word of a command that is a VALUE, if it has one.
+const std::string* value_word(const ScenarioCommand& c) {
+    const auto& w = c.words;
+    bool valued = expects_instance(c) || (w[0] == "expect" && (w[1] == "global" || w[1] == "background"));
+    return valued ? &w[3] : nullptr;
+}
+
+void check_value(const std::string& word) {
+    if (word == "@") throw std::invalid_argument("@ needs the name of a room, object or sprite");
+    if (auto n = parse_number(word); n && !std::isfinite(*n))
+        throw std::invalid_argument("value " + word + " is out of range or not a number");
 }
 
 void check_command(const ScenarioCommand& c) {
@@ -68,12 +144,11 @@ void check_command(const ScenarioCommand& c) {
     if ((name == "key" || name == "hold" || name == "lift") && !key_codes.contains(c.words[1]))
         throw std::invalid_argument("unknown key \"" + c.words[1] + "\" (space, escape, add, subtract)");
     bool at_position = name == "mouse" || (name == "click" && c.words.size() == 3);
-    if (at_position && (!parse_number(c.words[1]) || !parse_number(c.words[2])))
-        throw std::invalid_argument(name + " needs two numbers");
-    if (name == "frame" && c.words.size() == 2) {
-        auto n = parse_number(c.words[1]);
-        if (!n || *n < 1 || *n != std::floor(*n)) throw std::invalid_argument("frame needs a whole count of at least 1");
+    if (at_position) {
+        read_number(c.words[1], name, coordinate_rule);
+        read_number(c.words[2], name, coordinate_rule);
     }
+    if (name == "frame" && c.words.size() == 2) read_number(c.words[1], name, frame_rule);
     if (name == "screenshot") {
         const std::string& file = c.words[1];
         bool plain = std::all_of(file.begin(), file.end(), [](unsigned char ch) {
@@ -83,26 +158,69 @@ void check_command(const ScenarioCommand& c) {
             throw std::invalid_argument("screenshot needs a plain file name ending in .png");
     }
     if (name == "expect") {
-        static const std::set<std::string, std::less<>> kinds = {"room", "layer", "background", "global",
-                                                                  "url", "video", "error"};
-        bool known_kind = kinds.contains(c.words[1]);
-        std::size_t wanted = c.words[1] == "room" || c.words[1] == "url" || c.words[1] == "error" ? 3 : 4;
-        if (known_kind ? c.words.size() != wanted : c.words.size() != 4)
-            throw std::invalid_argument("wrong number of arguments for \"expect " + c.words[1] + "\"");
+        const std::string& kind = c.words[1];
+        static const std::set<std::string, std::less<>> one_argument = {"room", "url", "urls", "console", "error"};
+        std::size_t wanted = one_argument.contains(kind) ? 3 : 4;
+        if (c.words.size() != wanted)
+            throw std::invalid_argument("wrong number of arguments for \"expect " + kind + "\"");
         static const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> states = {
             {"layer", {"visible", "hidden"}}, {"video", {"playing", "paused", "stopped", "none", "released"}}};
-        if (auto it = states.find(c.words[1]); it != states.end() && !it->second.contains(c.words[3]))
-            throw std::invalid_argument("unknown state \"" + c.words[3] + "\" for \"expect " + c.words[1] + "\"");
+        if (auto it = states.find(kind); it != states.end() && !it->second.contains(c.words[3]))
+            throw std::invalid_argument("unknown state \"" + c.words[3] + "\" for \"expect " + kind + "\"");
+        if (kind == "urls") read_number(c.words[2], "expect urls", url_count_rule);
     }
+    if (const std::string* target = target_word(c)) parse_target(*target);
+    if (const std::string* value = value_word(c)) check_value(*value);
 }
 
-// A value written in a scenario: a number, a quoted string or `undefined`.
-Value parse_value(const std::string& word) {
+// A value written in a scenario: a number, a quoted string, `@NAME` (an asset index) or `undefined`.
+Value parse_value(const std::string& word, const data::GameData& game) {
     if (word == "undefined") return Value();
     if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return Value(word.substr(1, word.size() - 2));
+    if (word.starts_with('@')) return Value(asset_index(game, std::string_view(word).substr(1)));
     if (auto n = parse_number(word)) return Value(*n);
     return Value(word);
 }
+
+// Unknown assets in `@NAME` values are refused before the run, as the file is read.
+void check_assets(const std::vector<ScenarioCommand>& commands, const data::GameData& game,
+                  const std::filesystem::path& file) {
+    for (const auto& c : commands) {
+        const std::string* value = value_word(c);
+        if (value && value->starts_with('@') && asset_index(game, std::string_view(*value).substr(1)) < 0)
+            throw std::runtime_error(file.string() + ":" + std::to_string(c.line) + ": unknown asset " +
+                                     value->substr(1) + " (no room, object or sprite has that name)");
+    }
+}
+
+// Forwards everything written to it and keeps the complete lines, so that console lines can be checked.
+class LineRecorder : public std::streambuf {
+public:
+    explicit LineRecorder(std::ostream& target) : target_(*target.rdbuf()) {}
+    std::vector<std::string> take_lines() { return std::exchange(lines_, {}); }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        record(traits_type::to_char_type(ch));
+        return target_.sputc(traits_type::to_char_type(ch));
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i) record(text[i]);
+        return target_.sputn(text, count);
+    }
+    int sync() override { return target_.pubsync(); }
+
+private:
+    std::streambuf& target_;
+    std::string partial_;
+    std::vector<std::string> lines_;
+
+    void record(char ch) {
+        if (ch == '\n') lines_.push_back(std::exchange(partial_, {}));
+        else partial_ += ch;
+    }
+};
 
 class HeadlessHost : public Host {
 public:
@@ -133,7 +251,7 @@ class Session {
 public:
     Session(const data::GameData& game, const Registry& registry, const ScenarioOptions& options, std::ostream& out)
         : game_(game), options_(options), host_(game.settings.design_width, game.settings.design_height, out),
-          runner_(game, registry, host_, out, true) {}
+          console_(out), console_stream_(&console_), runner_(game, registry, host_, console_stream_, true) {}
 
     void start() { runner_.start(); }
     bool stopped() const { return runner_.stopped(); }
@@ -143,7 +261,7 @@ public:
     void run(const ScenarioCommand& c) {
         const auto& w = c.words;
         const std::string& name = w[0];
-        if (name == "frame") frames(w.size() == 2 ? int(*parse_number(w[1])) : 1);
+        if (name == "frame") frames(w.size() == 2 ? int(*parse_number(w[1])) : 1);  // counts are checked when read
         else if (name == "mouse") move_to(*parse_number(w[1]), *parse_number(w[2]));
         else if (name == "point") point_at(w[1]);
         else if (name == "down") button_down_ = true;
@@ -160,14 +278,14 @@ private:
     const data::GameData& game_;
     const ScenarioOptions& options_;
     HeadlessHost host_;
+    LineRecorder console_;  // the runner's console lines, forwarded to out
+    std::ostream console_stream_;
     Runner runner_;
     double port_x_ = 0, port_y_ = 0;
     bool button_down_ = false;
     bool release_pending_ = false;
     std::vector<int> pressed_;
     std::set<int> held_;
-    std::optional<std::string> last_url_;
-    std::vector<std::string> urls_since_expect_;
 
     void frames(int count) {
         for (int i = 0; i < count && !runner_.stopped(); ++i) {
@@ -175,7 +293,6 @@ private:
             runner_.frame(input);
             release_pending_ = false;
             pressed_.clear();
-            for (auto& url : host_.take_urls()) urls_since_expect_.push_back(url);
         }
     }
 
@@ -216,12 +333,30 @@ private:
         if (keep) held_.insert(key);
     }
 
-    InstanceState& find(const std::string& target) {
+    InstanceState& find(const std::string& word) {
+        const Target target = parse_target(word);
+        const std::string& room = runner_.current_room().name;
         InstanceState* inst = nullptr;
-        if (auto id = parse_number(target)) inst = runner_.find_instance(int(*id));
-        else if (int object = game_.find_object(target); object >= 0) inst = runner_.first_of_object(object);
-        else throw Failure("no object named " + target);
-        if (!inst) throw Failure(target + " is not in room " + runner_.current_room().name);
+        if (target.id) {
+            inst = runner_.find_instance(*target.id);
+        } else {
+            int object = game_.find_object(target.object);
+            if (object < 0) throw Failure("no object named " + target.object);
+            if (target.nth == 0) {
+                inst = runner_.first_of_object(object);
+            } else {
+                auto all = runner_.instances_of(object);
+                std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->id < b->id; });
+                if (std::size_t(target.nth) > all.size()) {
+                    std::string count = all.empty()      ? "no instance"
+                                        : all.size() == 1 ? "1 instance"
+                                                          : std::to_string(all.size()) + " instances";
+                    throw Failure(word + " is not in room " + room + ", which has " + count + " of " + target.object);
+                }
+                inst = all[std::size_t(target.nth - 1)];
+            }
+        }
+        if (!inst) throw Failure(word + " is not in room " + room);
         return *inst;
     }
 
@@ -252,23 +387,27 @@ private:
         } else if (kind == "background") {
             const LayerState* layer = runner_.find_layer(w[2]);
             if (!layer || !layer->background) throw Failure("background " + w[2] + ": no such layer background");
-            compare("background " + w[2], parse_value(w[3]), Value(layer->background->frame));
+            compare("background " + w[2], parse_value(w[3], game_), Value(layer->background->frame));
         } else if (kind == "global") {
-            compare("global " + w[2], parse_value(w[3]), runner_.global(w[2]));
+            compare("global " + w[2], parse_value(w[3], game_), runner_.global(w[2]));
         } else if (kind == "url") {
             expect_url(w[2]);
+        } else if (kind == "urls") {
+            expect_url_count(int(*parse_number(w[2])));
+        } else if (kind == "console") {
+            expect_console(w[2]);
         } else if (kind == "video") {
             expect_video(w[2], w[3]);
         } else if (kind == "error") {
             throw Failure("the run has not stopped with an error");
         } else {
             InstanceState& inst = find(w[1]);
-            compare(w[1] + " " + w[2], parse_value(w[3]), runner_.variable(inst, w[2]));
+            compare(w[1] + " " + w[2], parse_value(w[3], game_), runner_.variable(inst, w[2]));
         }
     }
 
     void expect_url(const std::string& wanted) {
-        auto urls = std::exchange(urls_since_expect_, {});
+        auto urls = host_.take_urls();
         if (wanted == "none") {
             if (!urls.empty()) throw Failure("url: expected none, found " + urls.back());
             return;
@@ -278,6 +417,22 @@ private:
         bool is_file = wanted.find('/') == std::string::npos;
         bool match = is_file ? url.size() > wanted.size() && url.ends_with("/" + wanted) : url == wanted;
         if (!match) throw Failure("url: expected " + wanted + ", found " + url);
+    }
+
+    void expect_url_count(int wanted) {
+        auto urls = host_.take_urls();
+        if (urls.size() == std::size_t(wanted)) return;
+        std::string found = std::to_string(urls.size());
+        for (std::size_t i = 0; i < urls.size(); ++i) found += (i ? ", " : ": ") + urls[i];
+        throw Failure("urls: expected " + std::to_string(wanted) + ", found " + found);
+    }
+
+    void expect_console(const std::string& start) {
+        auto lines = console_.take_lines();
+        if (std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); })) return;
+        std::string found = lines.empty() ? "no console line was printed" : "found";
+        for (std::size_t i = 0; i < lines.size(); ++i) found += (i ? " | " : " ") + lines[i];
+        throw Failure("console: expected a line beginning with " + start + ", " + found);
     }
 
     void expect_video(const std::string& target, const std::string& wanted) {
@@ -320,6 +475,7 @@ ScenarioStatus run_scenario(const data::GameData& game, const Registry& registry
     std::vector<ScenarioCommand> commands;
     try {
         commands = parse_scenario(options.script);
+        check_assets(commands, game, options.script);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return scenario_bad_input;

@@ -20,7 +20,7 @@ struct ScenarioCommand {
 };
 
 // Reads a scenario file; throws std::runtime_error "FILE:LINE: what is wrong" for an unknown command,
-// a wrong argument count or a malformed number.
+// a wrong argument count, a malformed TARGET or a number that is malformed or does not fit an int.
 std::vector<ScenarioCommand> parse_scenario(const std::filesystem::path& file);
 
 struct ScenarioOptions {
