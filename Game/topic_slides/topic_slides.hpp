@@ -1,8 +1,44 @@
 #pragma once
+// The nine topic rooms of the slaughter house, the veterinary clinic and the hospital: each a menu slide
+// show whose sections are the room layers "Menu_1" to "Menu_N", chosen from a vertical menu and paged by
+// a next and a previous button. One table holds everything in which the rooms differ.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "platform/api.hpp"
 
 namespace game {
 
+struct TopicRoom {
+    std::string_view code;          // "431": objects are named "o431_...", rooms "r431_..."
+    std::string_view topic_screen;  // the room the close button returns to
+    int hover_marker;               // instance ids of the menu's two markers
+    int selected_marker;
+    std::span<const int> decks;     // instance id of each section's slides object, section 1 first
+    bool first_deck_keeps_current_slide = false;  // section 1 holds its page in `current_slide`
+
+    int sections() const { return static_cast<int>(decks.size()); }
+    std::string object(std::string_view role) const;  // "o" + code + "_" + role
+};
+
+std::span<const TopicRoom> topic_rooms();
+
+// The section layer of section k, 1 to 10, as a fixed name.
+std::string_view section_layer(int k);
+// The first section, in ascending order, whose layer is visible; none when every layer is hidden.
+std::optional<int> visible_section(const TopicRoom& room);
+
+// The page a section's slides object shows, from 0 within the current language.
+double page_in_language(int deck);
+
+// Registers everything of the topic rooms; the others are its parts.
 void register_topic_rooms(pm::Registry& registry);
+void register_section_menus(pm::Registry& registry);
+void register_section_slides(pm::Registry& registry);
+void register_section_paging(pm::Registry& registry);
+void register_topic_document_links(pm::Registry& registry);
 
 }  // namespace game
