@@ -4,6 +4,7 @@
 // in both languages, headless (the runner alone) and with every frame drawn.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,56 +45,71 @@ std::vector<std::string> to_building(const Way& way) {
     return path;
 }
 
+// A game whose frames can be drawn with the software renderer, as headless screenshots are.
+struct Play {
+    RealGame game;
+    Canvas canvas;
+    std::unique_ptr<pm::Renderer> renderer;
+
+    explicit Play(bool drawn) {
+        if (drawn) renderer = std::make_unique<pm::Renderer>(canvas.sdl.get(), pellomar_test::real_data());
+    }
+    // One frame with the pointer at (x, y); true when the frame was drawn.
+    bool step(double x, double y, bool released) {
+        bool shown = game.runner->frame({x, y, released, {}, {}});
+        if (shown && renderer) renderer->draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
+        return shown;
+    }
+    void release_at(double x, double y) {
+        step(x, y, false);
+        step(x, y, true);
+    }
+    void click(const std::string& target) {
+        auto [x, y] = pellomar_bench::centre_of(game, target);
+        release_at(x, y);
+    }
+    void follow(const std::vector<std::string>& targets) {
+        for (const std::string& target : targets) click(target);
+    }
+    void expect_room(benchmark::State& state, std::string_view room) {
+        if (game.room() != room) state.SkipWithError(("ended in " + game.room()).c_str());
+    }
+};
+
 // The pointer over the menu's first bands, between two bands, on the page and on the next button.
 const double points[][2] = {{140, 200}, {140, 251}, {100, 226}, {500, 400}, {930, 724}};
 
 void room_frame(benchmark::State& state, const Way& way) {
-    RealGame game;
-    std::vector<std::string> path = to_building(way);
-    path.push_back(way.topic);
-    pellomar_bench::walk(game, path);
-    Canvas canvas;
-    pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
+    Play play(true);
+    play.follow(to_building(way));
+    play.click(way.topic);
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& p = points[i++ % std::size(points)];
-        if (game.runner->frame({p[0], p[1], false, {}, {}}))
-            renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
+        play.step(p[0], p[1], false);
     }
-    if (game.room() != way.room) state.SkipWithError(("ended in " + game.room()).c_str());
+    play.expect_room(state, way.room);
 }
 
+// From the release on the topic button to the first drawn frame of the topic room, its pictures
+// rasterised from a cold cache.
 void room_entry(benchmark::State& state, const Way& way) {
     for (auto _ : state) {
         state.PauseTiming();
-        RealGame game;
-        pellomar_bench::walk(game, to_building(way));
-        auto [x, y] = pellomar_bench::centre_of(game, way.topic);
-        game.runner->frame({x, y, false, {}, {}});
-        Canvas canvas;
+        auto play = std::make_unique<Play>(false);
+        play->follow(to_building(way));
+        auto [x, y] = pellomar_bench::centre_of(play->game, way.topic);
+        play->step(x, y, false);
         state.ResumeTiming();
-        pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
-        game.runner->frame({x, y, true, {}, {}});
-        while (!game.runner->frame({x, y, false, {}, {}}) && !game.runner->stopped()) {
+        play->renderer = std::make_unique<pm::Renderer>(play->canvas.sdl.get(), pellomar_test::real_data());
+        play->step(x, y, true);
+        while (!play->step(x, y, false) && !play->game.runner->stopped()) {
         }
-        renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
         state.PauseTiming();
-        if (game.room() != way.room) state.SkipWithError(("ended in " + game.room()).c_str());
+        play->expect_room(state, way.room);
+        play.reset();
         state.ResumeTiming();
     }
-}
-
-// Releases the button at (x, y), drawing every frame when a renderer is given.
-void release_at(RealGame& game, pm::Renderer* renderer, double x, double y) {
-    for (bool released : {false, true}) {
-        if (game.runner->frame({x, y, released, {}, {}}) && renderer)
-            renderer->draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
-    }
-}
-
-void click(RealGame& game, pm::Renderer* renderer, const std::string& target) {
-    auto [x, y] = pellomar_bench::centre_of(game, target);
-    release_at(game, renderer, x, y);
 }
 
 int pages_of(RealGame& game, int deck) {
@@ -102,52 +118,48 @@ int pages_of(RealGame& game, int deck) {
     return static_cast<int>(data.sprites[std::size_t(data.objects[std::size_t(slides->object)].sprite)].frames.size()) / 2;
 }
 
+const game::TopicRoom& topic_of(std::string_view code) {
+    for (const game::TopicRoom& topic : game::topic_rooms())
+        if (topic.code == code) return topic;
+    throw std::runtime_error("no topic room " + std::string(code));
+}
+
 // Every section of every topic room, each page in turn, entering each room from the town map.
-void walk_every_page(RealGame& game, pm::Renderer* renderer) {
-    for (const std::string& target : to_town) click(game, renderer, target);
+void walk_every_page(Play& play) {
+    play.follow(to_town);
     for (const Way& way : ways) {
-        const game::TopicRoom& topic = *std::find_if(game::topic_rooms().begin(), game::topic_rooms().end(),
-                                                     [&](const game::TopicRoom& t) { return t.code == way.code; });
-        click(game, renderer, way.building);
-        click(game, renderer, way.topic);
+        const game::TopicRoom& topic = topic_of(way.code);
+        play.follow({way.building, way.topic});
         for (int k = 1; k <= topic.sections(); ++k) {
-            release_at(game, renderer, 140, 175 + 51 * (k - 1) + 26);  // the middle of band k
-            for (int page = 1; page < pages_of(game, topic.decks[std::size_t(k - 1)]); ++page)
-                click(game, renderer, topic.object("button_next"));
+            play.release_at(140, 175 + 51 * (k - 1) + 26);  // the middle of band k
+            for (int page = 1; page < pages_of(play.game, topic.decks[std::size_t(k - 1)]); ++page)
+                play.click(topic.object("button_next"));
         }
-        click(game, renderer, topic.object("button_close"));
-        click(game, renderer, "o400_button_town");
+        play.follow({topic.object("button_close"), "o400_button_town"});
     }
 }
 
+// From the start of the game on the title screen, once in each language.
 void walk(benchmark::State& state, bool drawn) {
     for (auto _ : state) {
         for (bool french : {false, true}) {
-            state.PauseTiming();
-            RealGame game;
-            Canvas canvas;
-            std::unique_ptr<pm::Renderer> renderer;
-            if (drawn) renderer = std::make_unique<pm::Renderer>(canvas.sdl.get(), pellomar_test::real_data());
-            state.ResumeTiming();
-            if (french) click(game, renderer.get(), "o1_title_button_language");
-            walk_every_page(game, renderer.get());
-            state.PauseTiming();
-            if (game.room() != "r4_town") state.SkipWithError(("ended in " + game.room()).c_str());
-            state.ResumeTiming();
+            Play play(drawn);
+            if (french) play.click("o1_title_button_language");
+            walk_every_page(play);
+            play.expect_room(state, "r4_town");
         }
     }
 }
 
 [[maybe_unused]] const bool registered = [] {
+    using benchmark::RegisterBenchmark, benchmark::kMicrosecond, benchmark::kMillisecond;
     for (const Way& way : ways) {
-        benchmark::RegisterBenchmark((std::string("TopicFrame/") + way.room).c_str(), room_frame, way)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("TopicRoomEntry/") + way.room).c_str(), room_entry, way)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+        const std::string room = way.room;
+        RegisterBenchmark(("TopicFrame/" + room).c_str(), room_frame, way)->Unit(kMicrosecond);
+        RegisterBenchmark(("TopicRoomEntry/" + room).c_str(), room_entry, way)->Unit(kMillisecond)->Iterations(5);
     }
-    benchmark::RegisterBenchmark("TopicWalk/headless_both_languages", walk, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("TopicWalk/drawn_both_languages", walk, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+    RegisterBenchmark("TopicWalk/headless_both_languages", walk, false)->Unit(kMillisecond)->Iterations(3);
+    RegisterBenchmark("TopicWalk/drawn_both_languages", walk, true)->Unit(kMillisecond)->Iterations(1);
     return true;
 }();
 

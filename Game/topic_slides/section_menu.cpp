@@ -14,27 +14,24 @@ namespace {
 
 // Band k is one row of the menu column: top(k) < y <= top(k) + 50 and 79 <= x <= 199, except that band 1
 // keeps both x edges outside. The row top(k) itself belongs to no band.
-constexpr double band_left = 79;
-constexpr double band_right = 199;
-constexpr double first_top = 175;
-constexpr double band_pitch = 51;
-constexpr double band_height = 50;
+struct Bands {
+    double left, right, first_top, pitch, height;
+    double top(int k) const { return first_top + pitch * (k - 1); }
+    bool hold(int k, double x, double y) const {
+        bool rows = greater_than(y, top(k)) && !greater_than(y, top(k) + height);
+        bool columns = k == 1 ? greater_than(x, left) && less_than(x, right) : !less_than(x, left) && !greater_than(x, right);
+        return rows && columns;
+    }
+};
 
-double band_top(int k) { return first_top + band_pitch * (k - 1); }
-
-bool in_band(int k, double x, double y) {
-    bool rows = greater_than(y, band_top(k)) && !greater_than(y, band_top(k) + band_height);
-    bool columns = k == 1 ? greater_than(x, band_left) && less_than(x, band_right)
-                          : !less_than(x, band_left) && !greater_than(x, band_right);
-    return rows && columns;
-}
+constexpr Bands bands{79, 199, 175, 51, 50};
 
 void follow_pointer(const TopicRoom& room, const std::string& hover_object) {
     object(hover_object).set("visible", true);
     for (int k = 1; k <= room.sections(); ++k) {
-        if (in_band(k, mouse_x(), mouse_y())) {
-            instance(room.hover_marker).set("x", band_left);
-            instance(room.hover_marker).set("y", band_top(k));
+        if (bands.hold(k, mouse_x(), mouse_y())) {
+            instance(room.hover_marker).set("x", bands.left);
+            instance(room.hover_marker).set("y", bands.top(k));
             return;
         }
     }
