@@ -41,7 +41,20 @@ constexpr int lowest_instance_id = 100000;
 constexpr const char* host_variable = "PELLOMAR_DOCUMENTS_HOST";
 constexpr std::string_view host_rule = "letters, digits, dots and hyphens, with an optional :port 1..65535";
 
-std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Quotes a text for a message, with control characters written as \xNN so the message stays one line.
+std::string in_quotes(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            constexpr std::string_view hex = "0123456789abcdef";
+            quoted += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 // The 1-based line of a node; nodes without a position (an empty document) give 0.
 int line_of(const YAML::Node& node) { return node.Mark().line + 1; }

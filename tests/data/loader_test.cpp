@@ -799,6 +799,15 @@ TEST_F(LoaderTest, HostVariableIsValidated) {
     }
 }
 
+TEST_F(LoaderTest, ControlCharactersOfABadHostAreEscapedInItsMessage) {
+    const ScopedEnvironment host(host_variable, "docs\n\x1b[2Jexample\x7f");
+    const std::optional<LoadError> error = load_fault(game_.path());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message().find_first_of("\n\x1b\x7f"), std::string::npos) << error->what();
+    EXPECT_NE(error->message().find("'docs\\x0a\\x1b[2Jexample\\x7f' is not a valid"), std::string::npos)
+        << error->what();
+}
+
 TEST(DocumentsHost, AcceptsHostNamesWithAnOptionalPort) {
     const std::vector<std::pair<std::string, bool>> cases{
         {"docs.example.org", true},
