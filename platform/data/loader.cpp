@@ -515,8 +515,9 @@ private:
                 if (holder.has("objects")) read_objects(holder, children);
             });
         }
-        for (const auto& [child, fields] : children) {
-            guarded(fields.doc(), [&] { data_.objects[child].parent = earlier_parent(fields, child); });
+        for (const auto& child : children) {
+            guarded(child.second.doc(),
+                    [&] { data_.objects[child.first].parent = earlier_parent(child.second, child.first); });
         }
         for (Room& room : data_.rooms) read_room_file(doc, room_names[room.index], room);
     }
