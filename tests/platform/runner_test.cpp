@@ -443,6 +443,48 @@ TEST(RunnerStart, FrameCountsTheGameNeedsAreCheckedBeforeItStarts) {
     }
 }
 
+TEST(RunnerStart, HandlersMustNameKnownObjectsAndRoomsOncePerEvent) {
+    struct Case {
+        const char* name;
+        void (*add)(Registry&);
+        const char* fault;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"one handler an event",
+         [](Registry& r) {
+             r.on("o_button", Event::Step, [](Self&) {});
+             r.on("o_button", Event::Create, [](Self&) {});
+         },
+         nullptr},
+        {"two handlers of one event",
+         [](Registry& r) {
+             r.on("o_button", Event::Step, [](Self&) {});
+             r.on("o_button", Event::Step, [](Self&) {});
+         },
+         "two handlers for one event of object o_button"},
+        {"unknown object", [](Registry& r) { r.on("o_nowhere", Event::Step, [](Self&) {}); },
+         "code for unknown object o_nowhere"},
+        {"unknown room", [](Registry& r) { r.room_creation("r_nowhere", [] {}); },
+         "creation code for unknown room r_nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        fixture::add_standard_rooms(h.game);
+        c.add(h.registry);
+        if (!c.fault) {
+            EXPECT_NO_THROW(h.start());
+            continue;
+        }
+        try {
+            h.start();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.fault);
+        }
+    }
+}
+
 TEST(RunnerRooms, GoingToAnUnknownRoomStopsTheRun) {
     Harness h;
     fixture::add_standard_rooms(h.game);
