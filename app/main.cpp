@@ -15,13 +15,23 @@ namespace {
 constexpr int exit_bad_input = 2;
 
 struct Options {
+    bool help = false;
+    bool version = false;
     bool headless = false;
     std::optional<std::filesystem::path> script, screenshot_dir, data;
 };
 
 const char* usage =
     "usage: pellomar [--data DIR]\n"
-    "       pellomar --headless --script FILE [--screenshot-dir DIR] [--data DIR]\n";
+    "       pellomar --headless --script FILE [--screenshot-dir DIR] [--data DIR]\n"
+    "       pellomar --help | --version\n"
+    "\n"
+    "Without --headless, opens the application in a window. With --headless, runs the scenario FILE\n"
+    "without a window and exits 0 when every expectation held, 1 when one failed, 2 for a bad command\n"
+    "line, game data or setting, 3 when the game stopped with an error.\n"
+    "  --data DIR            the game data folder (default: the data folder beside the program)\n"
+    "  --screenshot-dir DIR  keeps the scenario's screenshots in DIR\n"
+    "The environment variable PELLOMAR_DOCUMENTS_HOST sets the host of the linked documents.\n";
 
 std::optional<Options> parse(const std::vector<std::string>& args) {
     Options o;
@@ -31,7 +41,9 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return std::nullopt;
             return std::filesystem::path(args[++i]);
         };
-        if (a == "--headless") o.headless = true;
+        if (a == "--help") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
         else if (a == "--script" && (o.script = value())) continue;
         else if (a == "--screenshot-dir" && (o.screenshot_dir = value())) continue;
         else if (a == "--data" && (o.data = value())) continue;
@@ -59,6 +71,14 @@ int main(int argc, char** argv) {
     if (!options) {
         std::cerr << usage;
         return exit_bad_input;
+    }
+    if (options->help) {
+        std::cout << usage;
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "pellomar " << PELLOMAR_VERSION << '\n';
+        return 0;
     }
     try {
         auto folder = std::filesystem::absolute(options->data ? *options->data : default_data_folder(argv[0]));

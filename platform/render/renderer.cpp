@@ -100,6 +100,11 @@ public:
         std::erase_if(waiting_, [&](const Key& k) { return k.same_frame(key); });
     }
 
+    bool has_finished() {
+        const std::scoped_lock lock(mutex_);
+        return !finished_.empty();
+    }
+
     std::vector<Rasterised> take_finished() {
         const std::scoped_lock lock(mutex_);
         return std::exchange(finished_, {});
@@ -188,6 +193,7 @@ public:
 
     std::size_t bytes() const { return bytes_; }
     std::size_t background_results() const { return background_results_; }
+    bool background_results_waiting() const { return background_ && background_->has_finished(); }
 
 private:
     struct Entry {
@@ -356,6 +362,8 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
 std::size_t Renderer::cached_bytes() const { return impl_->sprites.bytes(); }
 
 std::size_t Renderer::background_results() const { return impl_->sprites.background_results(); }
+
+bool Renderer::has_new_pictures() const { return impl_->sprites.background_results_waiting(); }
 
 namespace {
 
