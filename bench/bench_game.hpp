@@ -1,9 +1,12 @@
 #pragma once
 // What the benchmarks share: a software renderer at the design size, as headless screenshots use, and
-// walks through the real game by the objects or instances a user clicks.
+// walks through the real game by the instances a user clicks, found by exploring the game itself.
 #include <SDL.h>
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,26 +21,59 @@ struct Canvas {
                                                                        SDL_DestroyRenderer};
 };
 
-// The centre of a clickable instance's mask, in room coordinates; an instance id or an object name.
-inline std::pair<double, double> centre_of(pellomar_test::RealGame& game, const std::string& target) {
+// The centre of an instance's mask in room coordinates, or nothing when the room lacks it.
+inline std::optional<std::pair<double, double>> centre_of(pellomar_test::RealGame& game, int id) {
     const auto& data = pellomar_test::real_data();
-    bool by_id = !target.empty() && std::isdigit(static_cast<unsigned char>(target[0]));
-    pm::InstanceState* inst = by_id ? game.runner->find_instance(std::stoi(target))
-                                    : game.runner->first_of_object(data.find_object(target));
-    if (!inst) throw std::runtime_error(target + " is not in room " + game.room());
-    const auto& sprite = data.sprites[std::size_t(data.objects[std::size_t(inst->object)].sprite)];
-    return {inst->x + ((sprite.mask.left + sprite.mask.right) / 2 - sprite.origin_x) * inst->xscale,
-            inst->y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst->yscale};
+    pm::InstanceState* inst = game.runner->find_instance(id);
+    if (!inst) return std::nullopt;
+    const int sprite_index = data.objects[std::size_t(inst->object)].sprite;
+    if (sprite_index < 0) return std::nullopt;
+    const auto& sprite = data.sprites[std::size_t(sprite_index)];
+    return std::pair{inst->x + ((sprite.mask.left + sprite.mask.right) / 2 - sprite.origin_x) * inst->xscale,
+                     inst->y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst->yscale};
 }
 
-// Releases the button over each target in turn, as a user walking to a room would.
-inline void walk(pellomar_test::RealGame& game, const std::vector<std::string>& targets) {
-    for (const auto& target : targets) {
-        auto [x, y] = centre_of(game, target);
-        game.runner->frame({x, y, false, {}, {}});
-        game.runner->frame({x, y, true, {}, {}});
-    }
+// Moves the pointer onto the instance and releases the button there; false when the room lacks it.
+inline bool click(pellomar_test::RealGame& game, int id) {
+    const auto centre = centre_of(game, id);
+    if (!centre) return false;
+    game.runner->frame({centre->first, centre->second, false, {}, {}});
+    game.runner->frame({centre->first, centre->second, true, {}, {}});
+    return true;
+}
+
+// Clicks each instance in turn, then runs one frame so that the room reached has taken its first step.
+inline void walk(pellomar_test::RealGame& game, const std::vector<int>& ids) {
+    for (int id : ids) click(game, id);
     game.runner->frame({});
+}
+
+// The clicks from the title screen into every room that clicks reach, found breadth first: the path
+// to each room is the shortest the explorer found. Every room is tried in language 0 from the title.
+inline std::map<std::string, std::vector<int>> routes_to_every_room() {
+    const auto& data = pellomar_test::real_data();
+    pm::Registry registry;
+    game::register_all(registry);
+    std::set<int> acting;  // objects with a handler of their own
+    for (const auto& entry : registry.entries()) acting.insert(data.find_object(entry.object));
+    std::map<std::string, std::vector<int>> routes{{data.rooms.front().name, {}}};
+    std::deque<std::string> to_explore{data.rooms.front().name};
+    while (!to_explore.empty()) {
+        const std::vector<int> path = routes[to_explore.front()];
+        const auto& room = data.rooms[std::size_t(data.find_room(to_explore.front()))];
+        to_explore.pop_front();
+        for (const auto& placed : room.instances) {
+            if (!acting.contains(placed.object)) continue;
+            pellomar_test::RealGame game;
+            walk(game, path);
+            if (!click(game, placed.id) || game.runner->stopped()) continue;
+            game.runner->frame({});
+            std::vector<int> longer = path;
+            longer.push_back(placed.id);
+            if (routes.try_emplace(game.room(), longer).second) to_explore.push_back(game.room());
+        }
+    }
+    return routes;
 }
 
 }  // namespace pellomar_bench

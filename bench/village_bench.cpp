@@ -11,41 +11,20 @@ namespace {
 using pellomar_bench::Canvas;
 using pellomar_test::RealGame;
 
-struct Route {
-    const char* room;
-    std::vector<std::string> before;  // clicks that lead to the room the last click leaves
-    std::string last;                 // the click that enters the room
-};
-
-const std::vector<std::string> to_village = {"o1_title_button_start", "o2_main_menu_village_rollover"};
-
-std::vector<std::string> then(std::vector<std::string> path, std::initializer_list<std::string> more) {
-    path.insert(path.end(), more);
-    return path;
+// The route of every village room: the rooms whose code starts with 3.
+const std::map<std::string, std::vector<int>>& village_routes() {
+    static const auto routes = [] {
+        auto all = pellomar_bench::routes_to_every_room();
+        std::erase_if(all, [](const auto& route) { return !route.first.starts_with("r3"); });
+        return all;
+    }();
+    return routes;
 }
 
-const std::vector<Route> routes = {
-    {"r3_village", {"o1_title_button_start"}, "o2_main_menu_village_rollover"},
-    {"r301_pig_keeping", to_village, "100189"},
-    {"r302_cooking", to_village, "100190"},
-    {"r303_open_defecation", to_village, "100191"},
-    {"r304_school", to_village, "100192"},
-    {"r3041_life_cycle", then(to_village, {"100192"}), "o34_life_cycle"},
-    {"r305_bbq", to_village, "100193"},
-    {"r306_pork_market", to_village, "100194"},
-    {"r307_slaughtery", to_village, "100195"},
-    {"r308_pig_trading", to_village, "100196"},
-    {"r309_extension_officer", to_village, "100197"},
-    {"r3091_feed_and_water_requirements", then(to_village, {"100197"}), "o39_frame_1"},
-    {"r3092_how_to_construct_a_pig_pen", then(to_village, {"100197"}), "o39_frame_2"},
-    {"r3093_why_confine_pigs", then(to_village, {"100197"}), "o39_frame_3"},
-    {"r310_health_facility", to_village, "100198"},
-};
-
 // The room's frames, the pointer moving over five points so that hover changes are part of the cost.
-void room_frame(benchmark::State& state, const Route& route) {
+void room_frame(benchmark::State& state, const std::string& room, const std::vector<int>& route) {
     RealGame game;
-    pellomar_bench::walk(game, then(route.before, {route.last}));
+    pellomar_bench::walk(game, route);
     Canvas canvas;
     pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
     const double points[][2] = {{100, 100}, {300, 500}, {450, 260}, {700, 120}, {820, 520}};
@@ -55,15 +34,15 @@ void room_frame(benchmark::State& state, const Route& route) {
         if (game.runner->frame({p[0], p[1], false, {}, {}}))
             renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
     }
-    if (game.room() != route.room) state.SkipWithError(("ended in " + game.room()).c_str());
+    if (game.room() != room) state.SkipWithError(("ended in " + game.room()).c_str());
 }
 
-void room_entry(benchmark::State& state, const Route& route) {
+void room_entry(benchmark::State& state, const std::string& room, const std::vector<int>& route) {
     for (auto _ : state) {
         state.PauseTiming();
         RealGame game;
-        pellomar_bench::walk(game, route.before);
-        auto [x, y] = pellomar_bench::centre_of(game, route.last);
+        pellomar_bench::walk(game, {route.begin(), route.end() - 1});
+        auto [x, y] = *pellomar_bench::centre_of(game, route.back());
         game.runner->frame({x, y, false, {}, {}});
         Canvas canvas;
         state.ResumeTiming();
@@ -73,16 +52,16 @@ void room_entry(benchmark::State& state, const Route& route) {
         }
         renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
         state.PauseTiming();
-        if (game.room() != route.room) state.SkipWithError(("ended in " + game.room()).c_str());
+        if (game.room() != room) state.SkipWithError(("ended in " + game.room()).c_str());
         state.ResumeTiming();
     }
 }
 
 [[maybe_unused]] const bool registered = [] {
-    for (const Route& route : routes) {
-        benchmark::RegisterBenchmark((std::string("VillageFrame/") + route.room).c_str(), room_frame, route)
+    for (const auto& [room, route] : village_routes()) {
+        benchmark::RegisterBenchmark(("VillageFrame/" + room).c_str(), room_frame, room, route)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("VillageRoomEntry/") + route.room).c_str(), room_entry, route)
+        benchmark::RegisterBenchmark(("VillageRoomEntry/" + room).c_str(), room_entry, room, route)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     }
