@@ -73,8 +73,10 @@ BENCHMARK(BM_FilmThroughFfmpegTool)->Unit(benchmark::kMillisecond)->UseManualTim
 // every step changes what is hovered.
 constexpr double town_points[][2] = {{174, 418}, {530, 450}, {664, 414}, {910, 461}, {900, 730}, {500, 150}};
 
+// Walks from the title into the town map, the way the benchmarks' explorer found.
 RealGame& town(RealGame& game) {
-    pellomar_bench::walk(game, {"o1_title_button_start", "o2_main_menu_town_rollover"});
+    static const std::vector<int> route = pellomar_bench::routes_to_every_room().at("r4_town");
+    pellomar_bench::walk(game, route);
     return game;
 }
 
