@@ -64,8 +64,14 @@ struct Play {
         step(x, y, false);
         step(x, y, true);
     }
-    void click(const std::string& target) {
-        auto [x, y] = pellomar_bench::centre_of(game, target);
+    // The centre of the first instance of an object in the current room.
+    std::pair<double, double> centre(const std::string& object) {
+        const pm::InstanceState* inst = game.runner->first_of_object(pellomar_test::real_data().find_object(object));
+        if (!inst) throw std::runtime_error(object + " is not in room " + game.room());
+        return *pellomar_bench::centre_of(game, inst->id);
+    }
+    void click(const std::string& object) {
+        auto [x, y] = centre(object);
         release_at(x, y);
     }
     void follow(const std::vector<std::string>& targets) {
@@ -98,7 +104,7 @@ void room_entry(benchmark::State& state, const Way& way) {
         state.PauseTiming();
         auto play = std::make_unique<Play>(false);
         play->follow(to_building(way));
-        auto [x, y] = pellomar_bench::centre_of(play->game, way.topic);
+        auto [x, y] = play->centre(way.topic);
         play->step(x, y, false);
         state.ResumeTiming();
         play->renderer = std::make_unique<pm::Renderer>(play->canvas.sdl.get(), pellomar_test::real_data());
