@@ -12,6 +12,9 @@
 
 namespace game {
 
+// Registers everything of the topic rooms: their frame here, and the parts below.
+void register_topic_rooms(pm::Registry& registry);
+
 struct TopicRoom {
     std::string_view code;          // "431": objects are named "o431_...", rooms "r431_..."
     std::string_view topic_screen;  // the room the close button returns to
@@ -34,8 +37,7 @@ std::optional<int> visible_section(const TopicRoom& room);
 // The page a section's slides object shows, from 0 within the current language.
 double page_in_language(int deck);
 
-// Registers everything of the topic rooms; the others are its parts.
-void register_topic_rooms(pm::Registry& registry);
+// The parts of the topic rooms.
 void register_section_menus(pm::Registry& registry);
 void register_section_slides(pm::Registry& registry);
 void register_section_paging(pm::Registry& registry);
