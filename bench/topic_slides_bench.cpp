@@ -1,5 +1,5 @@
-// The nine topic rooms: the cost of one frame (runner stages plus drawing with the software renderer) with
-// the pointer crossing the menu and the page, the time from the release that enters a room to its first
+// The nine topic rooms: the cost of one frame (the runner's stages alone, and with drawing by the software
+// renderer) with the pointer crossing the menu and the page, the time from the release that enters a room to its first
 // drawn frame with a cold picture cache, and the walk through every section and page of every topic room
 // in both languages, headless (the runner alone) and with every frame drawn.
 #include <benchmark/benchmark.h>
@@ -85,8 +85,9 @@ struct Play {
 // The pointer over the menu's first bands, between two bands, on the page and on the next button.
 const double points[][2] = {{140, 200}, {140, 251}, {100, 226}, {500, 400}, {930, 724}};
 
-void room_frame(benchmark::State& state, const Way& way) {
-    Play play(true);
+// One frame of the room: its steps alone, or its steps and its drawing.
+void room_frame(benchmark::State& state, const Way& way, bool drawn) {
+    Play play(drawn);
     play.follow(to_building(way));
     play.click(way.topic);
     std::size_t i = 0;
@@ -161,7 +162,8 @@ void walk(benchmark::State& state, bool drawn) {
     using benchmark::RegisterBenchmark, benchmark::kMicrosecond, benchmark::kMillisecond;
     for (const Way& way : ways) {
         const std::string room = way.room;
-        RegisterBenchmark(("TopicFrame/" + room).c_str(), room_frame, way)->Unit(kMicrosecond);
+        RegisterBenchmark(("TopicStep/" + room).c_str(), room_frame, way, false)->Unit(kMicrosecond);
+        RegisterBenchmark(("TopicFrame/" + room).c_str(), room_frame, way, true)->Unit(kMicrosecond);
         RegisterBenchmark(("TopicRoomEntry/" + room).c_str(), room_entry, way)->Unit(kMillisecond)->Iterations(5);
     }
     RegisterBenchmark("TopicWalk/headless_both_languages", walk, false)->Unit(kMillisecond)->Iterations(3);
