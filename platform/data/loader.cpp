@@ -1,6 +1,8 @@
 #include "platform/data/loader.hpp"
 
+#include <librsvg/rsvg.h>
 #include <pango/pango.h>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -38,10 +41,34 @@ namespace fs = std::filesystem;
 constexpr int language_count = 2;
 constexpr std::array<std::string_view, language_count> catalog_files{"lang/en.yaml", "lang/fr.yaml"};
 constexpr int lowest_instance_id = 100000;
+
+// Upper bounds that fit a teaching application on a small machine: a picture of the largest size, at
+// the largest scale it is rasterised at, must stay within a few hundred megabytes.
+constexpr int max_picture_side = 4096;            // sprites, the design size, rooms and views
+constexpr double max_position = 16384;            // instance positions, origins, text boxes
+constexpr double max_scale = 16;                  // an instance's scale, either sign
+constexpr double max_style_size = 400;            // text size in pixels
+constexpr double max_line_spacing = 8;
+constexpr double max_room_speed = 240;            // steps per second
+constexpr std::size_t max_frames = 1000;          // frames of one sprite
+constexpr std::uintmax_t max_file_bytes = 4u << 20;  // one YAML file
 constexpr const char* host_variable = "PELLOMAR_DOCUMENTS_HOST";
 constexpr std::string_view host_rule = "letters, digits, dots and hyphens, with an optional :port 1..65535";
 
-std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Quotes a text for a message, with control characters written as \xNN so the message stays one line.
+std::string in_quotes(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            constexpr std::string_view hex = "0123456789abcdef";
+            quoted += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 // The 1-based line of a node; nodes without a position (an empty document) give 0.
 int line_of(const YAML::Node& node) { return node.Mark().line + 1; }
@@ -111,6 +138,9 @@ Document parse_document(const std::string& file, const std::string& text) {
             throw LoadError(file, extra->line + 1, "unexpected content after the end of the YAML document");
         }
         return {file, std::move(root)};
+    } catch (const YAML::DeepRecursion& error) {
+        throw LoadError(file, error.mark.line + 1, "lists or maps are nested too deeply (" +
+                                                       std::to_string(error.depth()) + " levels)");
     } catch (const YAML::Exception& error) {
         throw LoadError(file, error.mark.line + 1, error.msg);
     }
@@ -326,6 +356,20 @@ Value variable_value(const Document& doc, const Entry& entry, std::string_view c
                                                   " must be a number or a text (quote words such as yes or true)"));
 }
 
+// librsvg's complaint about an SVG file, if any: a file it cannot parse, or one with no size.
+std::optional<std::string> svg_error(const fs::path& file) {
+    GError* raw_error = nullptr;
+    const std::unique_ptr<RsvgHandle, decltype(&g_object_unref)> handle(
+        rsvg_handle_new_from_file(file.c_str(), &raw_error), &g_object_unref);
+    const std::unique_ptr<GError, decltype(&g_error_free)> error(raw_error, &g_error_free);
+    if (!handle) return error ? std::string(error->message) : std::string("unreadable");
+    gdouble width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0 || height <= 0) {
+        return std::string("it gives no width and height in pixels");
+    }
+    return std::nullopt;
+}
+
 bool is_ascii_letter_or_digit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -378,11 +422,37 @@ private:
     Document open(const std::string& file) const {
         const fs::path path = data_.folder / file;
         if (!is_file(path)) throw LoadError(file, 0, "file not found");
+        std::error_code size_error;
+        if (fs::file_size(path, size_error) > max_file_bytes) {
+            throw LoadError(file, 0, "file is larger than " + std::to_string(max_file_bytes >> 20) + " MiB");
+        }
         std::ifstream stream(path, std::ios::binary);
         if (!stream) throw LoadError(file, 0, "file cannot be read");
         std::ostringstream text;
         text << stream.rdbuf();
         return parse_document(file, text.str());
+    }
+
+    // ---- bounds
+
+    static std::string number(double value) { return Value(value).to_string(); }
+
+    static std::string within(std::string_view lower, double upper) {
+        return "must be " + std::string(lower) + " and at most " + number(upper);
+    }
+
+    static void require_side(const Fields& fields, std::string_view key, int width, int height) {
+        fields.require(width > 0 && height > 0 && width <= max_picture_side && height <= max_picture_side, key,
+                       within("greater than 0", max_picture_side));
+    }
+
+    static void require_speed(const Fields& fields, std::string_view key, double speed) {
+        fields.require(speed > 0 && speed <= max_room_speed, key, within("greater than 0", max_room_speed));
+    }
+
+    static void require_position(const Fields& fields, std::string_view key, std::initializer_list<double> values) {
+        const bool inside = std::ranges::all_of(values, [](double v) { return std::abs(v) <= max_position; });
+        fields.require(inside, key, "must lie between -" + number(max_position) + " and " + number(max_position));
     }
 
     // ---- catalogs
@@ -445,8 +515,9 @@ private:
                 if (holder.has("objects")) read_objects(holder, children);
             });
         }
-        for (const auto& [child, fields] : children) {
-            guarded(fields.doc(), [&] { data_.objects[child].parent = earlier_parent(fields, child); });
+        for (const auto& child : children) {
+            guarded(child.second.doc(),
+                    [&] { data_.objects[child.first].parent = earlier_parent(child.second, child.first); });
         }
         for (Room& room : data_.rooms) read_room_file(doc, room_names[room.index], room);
     }
@@ -491,10 +562,10 @@ private:
     void read_settings(const Fields& fields) {
         Settings& settings = data_.settings;
         settings.room_speed = fields.get<double>("room_speed", settings.room_speed);
-        fields.require(settings.room_speed > 0, "room_speed", "must be greater than 0");
+        require_speed(fields, "room_speed", settings.room_speed);
         const auto [width, height] =
             fields.get<std::array<int, 2>>("design_size", {settings.design_width, settings.design_height});
-        fields.require(width > 0 && height > 0, "design_size", "must be greater than 0");
+        require_side(fields, "design_size", width, height);
         settings.design_width = width;
         settings.design_height = height;
 
@@ -525,7 +596,7 @@ private:
         TextStyle style{
             .name = entry.name, .font = fields.get<std::string>("font"), .pos = fields.doc().pos(entry.key)};
         style.size = fields.get<double>("size", style.size);
-        fields.require(style.size > 0, "size", "must be greater than 0");
+        fields.require(style.size > 0 && style.size <= max_style_size, "size", within("greater than 0", max_style_size));
         if (fields.has("colour")) {
             const auto text = Read<std::string>::decode(fields.value("colour"));
             const auto colour = text ? parse_colour(*text) : std::nullopt;
@@ -535,7 +606,8 @@ private:
         style.align = choice(fields, "align", {"left", "center", "right"}, style.align);
         style.valign = choice(fields, "valign", {"top", "middle", "bottom"}, style.valign);
         style.line_spacing = fields.get<double>("line_spacing", style.line_spacing);
-        fields.require(style.line_spacing > 0, "line_spacing", "must be greater than 0");
+        fields.require(style.line_spacing > 0 && style.line_spacing <= max_line_spacing, "line_spacing",
+                       within("greater than 0", max_line_spacing));
         return style;
     }
 
@@ -575,14 +647,19 @@ private:
         sprite.index = static_cast<int>(data_.sprites.size());
         sprite.pos = fields.doc().pos(entry.key);
         const auto [width, height] = fields.get<std::array<int, 2>>("size");
-        fields.require(width > 0 && height > 0, "size", "must be greater than 0");
+        require_side(fields, "size", width, height);
         sprite.width = width;
         sprite.height = height;
         const auto [origin_x, origin_y] = fields.get<std::array<double, 2>>("origin", {0.0, 0.0});
+        require_position(fields, "origin", {origin_x, origin_y});
         sprite.origin_x = origin_x;
         sprite.origin_y = origin_y;
         sprite.mask = read_mask(fields, width, height);
         sprite.frames = read_frames(fields, Box{0, 0, static_cast<double>(width), static_cast<double>(height)});
+        if (sprite.frames.size() > max_frames) {
+            fields.fail_here("holds " + std::to_string(sprite.frames.size()) + " frames; at most " +
+                             std::to_string(max_frames) + " are allowed");
+        }
         return sprite;
     }
 
@@ -763,11 +840,20 @@ private:
         if (!fields.has("box")) return whole;
         const auto [x, y, width, height] = fields.get<std::array<double, 4>>("box");
         fields.require(width > 0 && height > 0, "box", "must have a width and a height greater than 0");
+        require_position(fields, "box", {x, y, width, height});
         return {x, y, width, height};
     }
 
+    // An art name is a relative path inside art/ naming an SVG file that librsvg can read. Each file is
+    // read once, however many frames use it.
     void check_art(const Fields& fields, std::string_view key, const std::string& art) const {
+        if (!inside_folder(art)) fields.fail(key, "art " + in_quotes(art) + " must be a relative path inside art/");
+        if (checked_art_.contains(art)) return;
         if (!is_file(data_.art_path(art))) fields.fail(key, "art file " + in_quotes("art/" + art) + " not found");
+        if (const auto error = svg_error(data_.art_path(art))) {
+            fields.fail(key, "art file " + in_quotes("art/" + art) + " is not a readable SVG picture: " + *error);
+        }
+        checked_art_.insert(art);
     }
 
     std::string art(const Fields& fields, std::string_view key) const {
@@ -845,11 +931,11 @@ private:
         room.pos = fields.pos();
         const auto [width, height] =
             fields.get<std::array<int, 2>>("size", {settings.design_width, settings.design_height});
-        fields.require(width > 0 && height > 0, "size", "must be greater than 0");
+        require_side(fields, "size", width, height);
         room.width = width;
         room.height = height;
         room.speed = fields.get<double>("speed", settings.room_speed);
-        fields.require(room.speed > 0, "speed", "must be greater than 0");
+        require_speed(fields, "speed", room.speed);
         room.view = read_view(fields);
         if (!fields.has("layers")) return;
         for (const YAML::Node& item : fields.list("layers")) {
@@ -874,8 +960,11 @@ private:
         view.y = fields.get<double>("y", view.y);
         view.width = fields.get<double>("width", view.width);
         view.height = fields.get<double>("height", view.height);
-        fields.require(view.width > 0, "width", "must be greater than 0");
-        fields.require(view.height > 0, "height", "must be greater than 0");
+        fields.require(view.width > 0 && view.width <= max_picture_side, "width", within("greater than 0", max_picture_side));
+        fields.require(view.height > 0 && view.height <= max_picture_side, "height",
+                       within("greater than 0", max_picture_side));
+        require_position(fields, "x", {view.x});
+        require_position(fields, "y", {view.y});
         return view;
     }
 
@@ -928,7 +1017,11 @@ private:
             fields.fail("id", "instance id " + std::to_string(placed.id) + " is already used at " + first->second.file +
                                   ":" + std::to_string(first->second.line));
         }
+        require_position(fields, "x", {placed.x});
+        require_position(fields, "y", {placed.y});
         const auto [xscale, yscale] = fields.get<std::array<double, 2>>("scale", {1.0, 1.0});
+        fields.require(std::abs(xscale) <= max_scale && std::abs(yscale) <= max_scale, "scale",
+                       "must lie between -" + number(max_scale) + " and " + number(max_scale));
         placed.xscale = xscale;
         placed.yscale = yscale;
         const int sprite = data_.objects[placed.object].sprite;
@@ -938,6 +1031,7 @@ private:
 
     GameData data_;
     std::map<int, SourcePos> instance_ids_;  // where each instance id was first placed
+    mutable std::set<std::string, std::less<>> checked_art_;
 };
 
 }  // namespace

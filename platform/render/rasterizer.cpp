@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -191,6 +193,13 @@ std::vector<std::uint8_t> straight_rgba(cairo_surface_t* surface) {
             std::uint32_t pixel = 0;
             std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
             const std::uint32_t alpha = pixel >> 24;
+            if (alpha == 255) {  // most pixels of a picture: nothing to divide
+                *out++ = static_cast<std::uint8_t>(pixel >> 16);
+                *out++ = static_cast<std::uint8_t>(pixel >> 8);
+                *out++ = static_cast<std::uint8_t>(pixel);
+                *out++ = 255;
+                continue;
+            }
             *out++ = unpremultiply((pixel >> 16) & 0xffu, alpha);
             *out++ = unpremultiply((pixel >> 8) & 0xffu, alpha);
             *out++ = unpremultiply(pixel & 0xffu, alpha);
@@ -207,17 +216,21 @@ std::uint8_t* pixel_at(Image& image, int x, int y) {
 
 // Gives the fully transparent pixel (x, y) the alpha-weighted colour of the pixels around it, if any has ink.
 void take_neighbours_colour(Image& image, int x, int y) {
-    std::array<std::uint32_t, 3> sum{};
+    const int top = std::max(y - 1, 0), bottom = std::min(y + 1, image.height - 1);
+    const int left = std::max(x - 1, 0), right = std::min(x + 1, image.width - 1);
+    // Most transparent pixels lie far from any ink: their neighbours' alphas alone say so.
     std::uint32_t weight = 0;
-    for (int row = std::max(y - 1, 0); row <= std::min(y + 1, image.height - 1); ++row) {
-        for (int column = std::max(x - 1, 0); column <= std::min(x + 1, image.width - 1); ++column) {
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column) weight += pixel_at(image, column, row)[3];
+    if (weight == 0) return;
+    std::array<std::uint32_t, 3> sum{};
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
             const std::uint8_t* neighbour = pixel_at(image, column, row);
             for (std::size_t channel = 0; channel < sum.size(); ++channel)
                 sum[channel] += std::uint32_t{neighbour[channel]} * neighbour[3];
-            weight += neighbour[3];
         }
     }
-    if (weight == 0) return;
     std::uint8_t* target = pixel_at(image, x, y);
     for (std::size_t channel = 0; channel < sum.size(); ++channel)
         target[channel] = static_cast<std::uint8_t>((sum[channel] + weight / 2) / weight);
@@ -241,23 +254,37 @@ int scaled_length(int length, double scale) {
 
 Rasterizer::Rasterizer(const data::GameData& game) : game_(game) {}
 
+// Whether librsvg would load glyphs for the file: it holds a text element. Read once per file.
+bool Rasterizer::art_has_text(const std::filesystem::path& file) const {
+    const std::scoped_lock lock(text_art_lock_);
+    if (const auto known = text_art_.find(file.string()); known != text_art_.end()) return known->second;
+    std::ifstream in(file, std::ios::binary);
+    const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return text_art_[file.string()] = svg.find("<text") != std::string::npos;
+}
+
 Image Rasterizer::rasterize(int sprite, int frame, double scale) const {
     if (!(scale > 0) || !std::isfinite(scale))
         throw std::invalid_argument("cannot draw a picture at scale " + std::to_string(scale));
     const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
     const data::Frame& content = picture.frames.at(static_cast<std::size_t>(frame));
     Image image{scaled_length(picture.width, scale), scaled_length(picture.height, scale), {}};
-    {
-        const std::scoped_lock lock(drawing_lock());
-        const Canvas canvas = make_canvas(image.width, image.height);
-        // Design pixels from here on. The layouts see the scale too, but with unhinted metrics they break
-        // lines and place glyphs exactly as at the design size.
-        cairo_scale(canvas.cairo.get(), scale, scale);
-        if (!content.art.empty())
-            draw_art(canvas.cairo.get(), game_.art_path(content.art), picture.width, picture.height);
-        for (const data::TextPart& part : content.texts) draw_text(canvas.cairo.get(), game_, part);
-        image.rgba = straight_rgba(canvas.surface.get());
+    const Canvas canvas = make_canvas(image.width, image.height);
+    // Design pixels from here on. The layouts see the scale too, but with unhinted metrics they break
+    // lines and place glyphs exactly as at the design size.
+    cairo_scale(canvas.cairo.get(), scale, scale);
+    if (!content.art.empty()) {
+        // Art without glyphs draws on any thread at once; art with text waits for the lock like texts.
+        std::unique_lock lock(drawing_lock(), std::defer_lock);
+        const std::filesystem::path file = game_.art_path(content.art);
+        if (art_has_text(file)) lock.lock();
+        draw_art(canvas.cairo.get(), file, picture.width, picture.height);
     }
+    if (!content.texts.empty()) {
+        const std::scoped_lock lock(drawing_lock());
+        for (const data::TextPart& part : content.texts) draw_text(canvas.cairo.get(), game_, part);
+    }
+    image.rgba = straight_rgba(canvas.surface.get());
     bleed_colour(image);
     return image;
 }

@@ -2,9 +2,12 @@
 // Turns sprite frames of the game data into RGBA pictures: the frame's SVG art through librsvg, then
 // its texts through Pango and Cairo, converted to straight alpha. A frame can be drawn at any resolution:
 // the art and the texts are drawn scaled, with the texts laid out exactly as at the design size.
-// Rasterizers may be used from several threads at once: the drawing itself takes turns behind one
-// process-wide lock, so a thread waits while another draws.
+// Rasterizers may be used from several threads at once: art without text draws in parallel, while
+// texts (and art that holds text) take turns behind one process-wide lock around the fonts.
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,10 @@ public:
 
 private:
     const data::GameData& game_;
+    mutable std::mutex text_art_lock_;
+    mutable std::map<std::string, bool> text_art_;  // art file -> it holds text
+
+    bool art_has_text(const std::filesystem::path& file) const;
 };
 
 }  // namespace pm

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -41,6 +42,12 @@ Texture make_texture(SDL_Renderer* sdl, int access, int width, int height, SDL_S
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), filter);
     return texture;
+}
+
+bool opaque(const Image& image) {
+    for (std::size_t alpha = 3; alpha < image.rgba.size(); alpha += 4)
+        if (image.rgba[alpha] != 255) return false;
+    return true;
 }
 
 void upload(SDL_Texture* texture, const std::uint8_t* rgba, int width) {
@@ -98,6 +105,11 @@ public:
     void withdraw(const Key& key) {
         const std::scoped_lock lock(mutex_);
         std::erase_if(waiting_, [&](const Key& k) { return k.same_frame(key); });
+    }
+
+    bool has_finished() {
+        const std::scoped_lock lock(mutex_);
+        return !finished_.empty();
     }
 
     std::vector<Rasterised> take_finished() {
@@ -161,8 +173,41 @@ public:
 
     // The frame at the resolution closest above `scale` times its design size that the renderer can hold,
     // or in the background mode, while that is being rasterised, at the nearest resolution cached.
+    Key key_for(int sprite, int frame, double scale) const {
+        return {sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
+    }
+
+    // Rasterises the frames that have no texture at any resolution yet (a room's first frame, say) all
+    // at once on several threads, so that a new room costs about as much as its slowest picture. What
+    // fails is left for get() to report.
+    void prepare(const std::vector<Key>& wanted) {
+        std::vector<Key> missing;
+        for (const Key& key : wanted)
+            if (!index_.contains(key) && !nearest_cached(key) && std::ranges::find(missing, key) == missing.end())
+                missing.push_back(key);
+        if (missing.size() < 2) return;
+        std::vector<std::optional<Image>> images(missing.size());
+        std::atomic<std::size_t> next{0};
+        {
+            const std::size_t threads =
+                std::min<std::size_t>(missing.size(), std::max(2u, std::thread::hardware_concurrency()));
+            std::vector<std::jthread> workers;
+            for (std::size_t t = 0; t < threads; ++t)
+                workers.emplace_back([&] {
+                    for (std::size_t i; (i = next++) < missing.size();) {
+                        try {
+                            images[i] = rasterizer_.rasterize(missing[i].sprite, missing[i].frame, missing[i].scale());
+                        } catch (...) {
+                        }
+                    }
+                });
+        }
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            if (images[i]) insert(missing[i], *images[i]);
+    }
+
     SDL_Texture* get(int sprite, int frame, double scale) {
-        const Key key{sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
+        const Key key = key_for(sprite, frame, scale);
         if (const auto found = index_.find(key); found != index_.end()) return use(found->second);
         if (background_) {
             if (const auto stand_in = nearest_cached(key)) {
@@ -188,6 +233,7 @@ public:
 
     std::size_t bytes() const { return bytes_; }
     std::size_t background_results() const { return background_results_; }
+    bool background_results_waiting() const { return background_ && background_->has_finished(); }
 
 private:
     struct Entry {
@@ -227,6 +273,8 @@ private:
     SDL_Texture* insert(Key key, const Image& image) {
         Texture texture = make_texture(sdl_, SDL_TEXTUREACCESS_STATIC, image.width, image.height, SDL_ScaleModeLinear);
         upload(texture.get(), image.rgba.data(), image.width);
+        // An opaque picture (a backdrop) is copied, not blended: the same pixels, at a fraction of the cost.
+        if (opaque(image)) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
         const std::size_t bytes = image.rgba.size();
         while (!entries_.empty() && bytes_ + bytes > limit_) evict_oldest();
         entries_.push_front({key, std::move(texture), bytes});
@@ -295,12 +343,23 @@ struct Renderer::Impl {
     SpriteCache sprites;
     std::map<int, SurfaceTexture> surfaces;
 
+    // Sharp at its size on the output: the texture's resolution follows the more enlarged axis.
+    static double output_scale(const DrawSprite& item, const ViewMapping& view) {
+        return std::max(std::abs(view.scale_x * item.xscale), std::abs(view.scale_y * item.yscale));
+    }
+
+    void prepare(const DisplayList& list, const ViewMapping& view) {
+        std::vector<Key> wanted;
+        for (const auto& item : list.items)
+            if (const auto* sprite = std::get_if<DrawSprite>(&item))
+                wanted.push_back(sprites.key_for(sprite->sprite, sprite->frame, output_scale(*sprite, view)));
+        sprites.prepare(wanted);
+    }
+
     void draw(const DrawSprite& item, const ViewMapping& view) {
         const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
         if (sprite.width <= 0 || sprite.height <= 0) return;
-        // Sharp at its size on the output: the texture's resolution follows the more enlarged axis.
-        const double scale = std::max(std::abs(view.scale_x * item.xscale), std::abs(view.scale_y * item.yscale));
-        SDL_Texture* texture = sprites.get(item.sprite, item.frame, scale);
+        SDL_Texture* texture = sprites.get(item.sprite, item.frame, output_scale(item, view));
         const SDL_FRect target = view.map(item.x - sprite.origin_x * item.xscale, item.y - sprite.origin_y * item.yscale,
                                           sprite.width * item.xscale, sprite.height * item.yscale);
         const int flip = (item.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
@@ -345,6 +404,7 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
     const SDL_Rect clip = pixel_rect(box);
     SDL_RenderSetClipRect(impl_->sdl, &clip);
     const ViewMapping view(list, box);
+    impl_->prepare(list, view);
     for (const auto& item : list.items) {
         if (const auto* sprite = std::get_if<DrawSprite>(&item))
             impl_->draw(*sprite, view);
@@ -356,6 +416,8 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
 std::size_t Renderer::cached_bytes() const { return impl_->sprites.bytes(); }
 
 std::size_t Renderer::background_results() const { return impl_->sprites.background_results(); }
+
+bool Renderer::has_new_pictures() const { return impl_->sprites.background_results_waiting(); }
 
 namespace {
 

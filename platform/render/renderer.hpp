@@ -40,6 +40,7 @@ public:
     void draw(const DisplayList& list, const SurfaceStore& surfaces, const Letterbox& box);
     std::size_t cached_bytes() const;  // sprite textures held, width * height * 4 bytes each
     std::size_t background_results() const;  // frames draw() has taken over from the worker so far
+    bool has_new_pictures() const;  // the worker has finished frames that the next draw() will show
 
 private:
     struct Impl;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <set>
+#include <variant>
+#include <vector>
 
 #include "platform/render/letterbox.hpp"
 #include "platform/render/renderer.hpp"
@@ -64,23 +66,23 @@ public:
         : game_(game), window_(window), sdl_(sdl), runner_(runner),
           renderer_(sdl, game, Renderer::default_cache_bytes, Renderer::Rasterising::in_background) {}
 
-    // Runs until the window closes or the runner stops.
+    // Runs until the window closes or the runner stops. Between steps it sleeps until the next step is
+    // due or an event comes, and it presents a frame only when the picture changed.
     void run() {
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
         double pending = 0;
-        while (poll()) {
+        for (;;) {
+            double step = 1.0 / runner_.room_speed();
+            if (!poll(std::max(0.0, step - pending))) return;
             auto now = clock::now();
             pending = std::min(pending + std::chrono::duration<double>(now - last).count(), max_catch_up);
             last = now;
-            double step = 1.0 / runner_.room_speed();
-            bool drawn = false;
             while (pending >= step && !runner_.stopped()) {
-                drawn |= runner_.frame(take_input());
+                runner_.frame(take_input());
                 pending -= step;
             }
-            if (runner_.stopped() || (drawn && !present())) return;
-            SDL_Delay(1);
+            if (runner_.stopped() || (picture_changed() && !present())) return;
         }
     }
 
@@ -94,11 +96,15 @@ private:
     FrameInput input_;
     std::set<int> held_;
 
-    bool poll() {
+    // Waits up to `seconds` for a first event, then takes every event there is; false when the window
+    // closes.
+    bool poll(double seconds) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        bool got = SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(seconds * 1000))) == 1;
+        for (; got; got = SDL_PollEvent(&e) == 1) {
             switch (e.type) {
             case SDL_QUIT: return false;
+            case SDL_WINDOWEVENT: shown_.reset(); break;  // uncovered or resized: draw it again
             case SDL_MOUSEMOTION: point_to(e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) input_.left_released = true;
@@ -133,6 +139,34 @@ private:
         input_.left_released = false;
         input_.pressed.clear();
         return now;
+    }
+
+    // What the last presented frame showed: the display list, the versions of the surfaces it drew
+    // and the output size. A frame that would show the same again is not presented.
+    struct Shown {
+        DisplayList list;
+        std::vector<std::uint64_t> surface_versions;
+        int width = 0, height = 0;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    std::optional<Shown> shown_;
+
+    Shown now_showing() const {
+        Shown now{runner_.display(), {}, 0, 0};
+        SDL_GetRendererOutputSize(sdl_, &now.width, &now.height);
+        for (const auto& item : now.list.items)
+            if (const auto* drawn = std::get_if<DrawSurface>(&item)) {
+                const Surface* surface = runner_.surfaces().find(drawn->surface);
+                now.surface_versions.push_back(surface ? surface->version : 0);
+            }
+        return now;
+    }
+
+    bool picture_changed() {
+        Shown now = now_showing();
+        if (shown_ == now && !renderer_.has_new_pictures()) return false;
+        shown_ = std::move(now);
+        return true;
     }
 
     // False when a picture could not be drawn; the fault is then reported like the runner's errors.

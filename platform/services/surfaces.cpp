@@ -65,7 +65,10 @@ void SurfaceStore::upload(int id, std::span<const std::uint8_t> bytes, std::size
     Surface* s = find(id);
     if (!s || offset >= bytes.size()) return;
     auto count = std::min(s->rgba.size(), bytes.size() - offset);
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, s->rgba.begin());
+    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+    // The same picture again (a paused video) is no change: renderers need not upload it again.
+    if (std::equal(from, from + static_cast<std::ptrdiff_t>(count), s->rgba.begin())) return;
+    std::copy_n(from, count, s->rgba.begin());
     ++s->version;
 }
 

@@ -33,7 +33,7 @@ private:
 struct Surface {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  // straight alpha, rows packed, top row first
-    std::uint64_t version = 0;        // bumped on every change, so renderers re-upload only then
+    std::uint64_t version = 0;        // bumped on every change of its pixels, so renderers re-upload only then
 };
 
 class SurfaceStore {

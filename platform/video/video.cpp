@@ -16,6 +16,7 @@ int VideoExtension::add(const std::string& path) {
     const int handle = next_++;
     try {
         streams_[handle] = std::make_unique<VideoStream>(path, deterministic_);
+        paths_[handle] = path;
     } catch (const std::exception& failure) {
         streams_[handle] = nullptr;
         console_ << "video_add: cannot play " << path << ": " << failure.what() << '\n';
@@ -67,10 +68,23 @@ void VideoExtension::stop(int handle) {
 void VideoExtension::remove(int handle) {
     if (exists(handle)) released_.insert(handle);
     streams_.erase(handle);  // joins the decoder thread and frees the decoder
+    paths_.erase(handle);
 }
 
+// A frame that does not fit the buffer makes the video unplayable, as a file that cannot be played is:
+// it no longer exists for the game, and one console line names the file.
 void VideoExtension::grab_frame(int handle, std::span<std::uint8_t> dest) {
-    if (VideoStream* stream = find(handle)) stream->grab_frame(dest);
+    VideoStream* stream = find(handle);
+    if (!stream) return;
+    const auto frame_bytes = std::size_t(stream->width()) * std::size_t(stream->height()) * 4;
+    if (dest.size() < frame_bytes) {
+        console_ << "video: cannot play " << paths_[handle] << ": its frames of " << frame_bytes
+                 << " bytes do not fit the frame buffer of " << dest.size() << " bytes\n";
+        streams_[handle] = nullptr;
+        paths_.erase(handle);
+        return;
+    }
+    stream->grab_frame(dest);
 }
 
 void VideoExtension::advance(double seconds) {

@@ -38,7 +38,8 @@ public:
     void pause(int handle);   // only a playing video pauses
     void stop(int handle);    // back to the beginning, not playing
     void remove(int handle);  // releases the video
-    // Writes the current frame as width*height*4 RGBA bytes; never writes past dest.
+    // Writes the current frame as width*height*4 RGBA bytes. A destination too small for that makes the
+    // video unplayable (exists() turns false) instead.
     void grab_frame(int handle, std::span<std::uint8_t> dest);
     void advance(double seconds);  // advances the time of every playing video
     std::size_t open_count() const;
@@ -47,6 +48,7 @@ private:
     bool deterministic_;
     std::ostream& console_;
     std::map<int, std::unique_ptr<VideoStream>> streams_;  // null for a handle of an unplayable file
+    std::map<int, std::string> paths_;                      // the file of each playable stream
     std::set<int> released_;  // handles of streams that remove() released
     int next_ = 0;
 

@@ -55,11 +55,23 @@ FrameDecoder::FrameDecoder(const std::string& path) {
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
+void FrameDecoder::refuse_too_large(const AVCodecParameters* parameters) {
+    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO) return;
+    if (parameters->width > max_frame_side || parameters->height > max_frame_side) {
+        throw VideoOpenError("its frames of " + std::to_string(parameters->width) + " x " +
+                             std::to_string(parameters->height) + " pixels are larger than " +
+                             std::to_string(max_frame_side) + " x " + std::to_string(max_frame_side));
+    }
+}
+
 void FrameDecoder::open_decoder(const std::string& path) {
     quiet_ffmpeg_log();
     AVFormatContext* opened = nullptr;
     check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open");
     format_.reset(opened);
+    // The container's header gives the frame size: a video too large is refused before any frame of it
+    // is decoded, and again once the stream information is complete.
+    for (unsigned i = 0; i < format_->nb_streams; ++i) refuse_too_large(format_->streams[i]->codecpar);
     check(avformat_find_stream_info(format_.get(), nullptr), "cannot read stream information");
 
     const AVCodec* codec = nullptr;
@@ -74,6 +86,7 @@ void FrameDecoder::open_decoder(const std::string& path) {
     check(avcodec_parameters_to_context(codec_.get(), stream->codecpar), "bad codec parameters");
     check(avcodec_open2(codec_.get(), codec, nullptr), std::string("cannot open decoder ") + codec->name);
 
+    refuse_too_large(stream->codecpar);
     width_ = stream->codecpar->width;
     height_ = stream->codecpar->height;
     if (width_ <= 0 || height_ <= 0) throw VideoOpenError("the video stream has no frame size");

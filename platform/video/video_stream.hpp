@@ -17,6 +17,7 @@
 
 struct AVFormatContext;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVPacket;
 struct AVFrame;
 struct SwsContext;
@@ -62,6 +63,8 @@ private:
     static constexpr std::size_t queue_capacity = 6;
     enum class Command { decode, rewind, quit };
 
+    static constexpr int max_frame_side = 4096;
+    static void refuse_too_large(const AVCodecParameters* parameters);
     void open_decoder(const std::string& path);
     void run(std::stop_token stop);
     Command next_command(std::stop_token stop);

@@ -489,6 +489,41 @@ const std::vector<FaultCase> fault_cases{
     {"UnknownBackgroundSprite", replace("rooms/r_title.yaml", "sprite: s_backdrop", "sprite: s_backdrap"),
      "rooms/r_title.yaml", "s_backdrap", "unknown sprite 's_backdrap'"},
 
+    // Bounds that keep a picture, a text or a file within what a small machine holds.
+    {"SpriteTooLarge", replace("game.yaml", "size: [200, 100]", "size: [30000, 30000]"), "game.yaml",
+     "size: [30000", "'size' must be greater than 0 and at most 4096"},
+    {"DesignSizeTooLarge",
+     replace("game.yaml", "  documents_host:", "  design_size: [100000, 100000]\n  documents_host:"),
+     "game.yaml", "design_size", "'design_size' must be greater than 0 and at most 4096"},
+    {"RoomTooLarge", replace("rooms/r_menu.yaml", "size: [2048, 768]", "size: [2048, 8000]"), "rooms/r_menu.yaml",
+     "size:", "'size' must be greater than 0 and at most 4096"},
+    {"StyleSizeTooLarge", replace("game.yaml", "    size: 20\n", "    size: 1e15\n"), "game.yaml", "size: 1e15",
+     "'size' must be greater than 0 and at most 400"},
+    {"LineSpacingTooLarge", replace("game.yaml", "line_spacing: 1.5", "line_spacing: 1e9"), "game.yaml",
+     "line_spacing", "'line_spacing' must be greater than 0 and at most 8"},
+    {"SpeedTooHigh", replace("rooms/r_title.yaml", "speed: 60", "speed: 100000"), "rooms/r_title.yaml", "speed:",
+     "'speed' must be greater than 0 and at most 240"},
+    {"ScaleTooLarge", replace("rooms/r_title.yaml", "scale: [2, 0.5]", "scale: [2, -1e6]"), "rooms/r_title.yaml",
+     "scale:", "'scale' must lie between -16 and 16"},
+    {"PositionTooFar", replace("rooms/r_title.yaml", "x: 112, y: 90", "x: 112, y: 1e300"), "rooms/r_title.yaml",
+     "id: 100001", "'y' must lie between -16384 and 16384"},
+    {"OriginTooFar", replace("game.yaml", "origin: [100, 50]", "origin: [100, 5e7]"), "game.yaml", "origin:",
+     "'origin' must lie between -16384 and 16384"},
+    {"ArtOutsideTheArtFolder", replace("game.yaml", "art: caption.svg", "art: ../../../../etc/passwd"), "game.yaml",
+     "art: ../../", "art '../../../../etc/passwd' must be a relative path inside art/"},
+    {"ArtWithAnAbsolutePath", replace("game.yaml", "art: caption.svg", "art: /etc/hostname"), "game.yaml",
+     "art: /etc", "must be a relative path inside art/"},
+    {"BrokenArt", rewrite("art/caption.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\""), "game.yaml",
+     "art: caption.svg", "art file 'art/caption.svg' is not a readable SVG picture"},
+    {"ArtWithoutASize", rewrite("art/caption.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"), "game.yaml",
+     "art: caption.svg", "gives no width and height in pixels"},
+    {"NestedTooDeeply",
+     replace("rooms/r_menu.yaml", "view: none\n",
+             "view: none\nextra: " + std::string(5000, '[') + std::string(5000, ']') + "\n"),
+     "rooms/r_menu.yaml", "extra:", "nested too deeply"},
+    {"FileTooLarge", rewrite("rooms/r_menu.yaml", "# " + std::string(5u << 20, 'x') + "\n"), "rooms/r_menu.yaml", "",
+     "file is larger than 4 MiB"},
+
     // Object files and page blocks.
     {"ObjectFileMissing", replace("game.yaml", "[objects/more.yaml]", "[objects/none.yaml]"), "game.yaml",
      "object_files", "object file 'objects/none.yaml' not found"},
@@ -797,6 +832,15 @@ TEST_F(LoaderTest, HostVariableIsValidated) {
         EXPECT_NE(error->message().find("'" + std::string(bad) + "' is not a valid documents host"), std::string::npos)
             << error->what();
     }
+}
+
+TEST_F(LoaderTest, ControlCharactersOfABadHostAreEscapedInItsMessage) {
+    const ScopedEnvironment host(host_variable, "docs\n\x1b[2Jexample\x7f");
+    const std::optional<LoadError> error = load_fault(game_.path());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message().find_first_of("\n\x1b\x7f"), std::string::npos) << error->what();
+    EXPECT_NE(error->message().find("'docs\\x0a\\x1b[2Jexample\\x7f' is not a valid"), std::string::npos)
+        << error->what();
 }
 
 TEST(DocumentsHost, AcceptsHostNamesWithAnOptionalPort) {

@@ -54,6 +54,9 @@ protected:
         run_ffmpeg("-i " + quoted(path("testsrc_vp9.webm")) + " -f rawvideo -pix_fmt rgba " +
                    quoted(path("testsrc_vp9.rgba")));
         run_ffmpeg("-f lavfi -i sine=d=0.5 -c:a libopus " + quoted(path("sound_only.webm")));
+        // Wider than the extension plays: refused when opened.
+        run_ffmpeg("-f lavfi -i color=c=green:s=4104x8:r=10:d=0.2 -c:v libvpx-vp9 -pix_fmt yuv420p " +
+                   quoted(path("too_wide_vp9.webm")));
         std::ofstream(path("text.webm")) << "This is a plain text file, not a video.\n";
     }
 
@@ -218,25 +221,35 @@ TEST_F(VideoTest, RunsRepeatExactly) {
     }
 }
 
-TEST_F(VideoTest, GrabNeverWritesPastTheDestination) {
+TEST_F(VideoTest, GrabFillsAFrameBufferAndRefusesOneTooSmall) {
     constexpr std::uint8_t guard = 0xA5;
     constexpr std::size_t frame_bytes = 64 * 48 * 4;
-    const int handle = videos_.add(path("testsrc_vp9.webm"));
-    videos_.play(handle);
-    const Bytes full = grab(videos_, handle);
-    const std::size_t sizes[] = {0, 7, frame_bytes / 2, frame_bytes, frame_bytes + 64};
+    const std::size_t sizes[] = {0, 7, frame_bytes - 1, frame_bytes, frame_bytes + 64};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(size);
+        std::ostringstream console;
+        VideoExtension videos(true, console);
+        const int handle = videos.add(path("testsrc_vp9.webm"));
+        videos.play(handle);
         Bytes memory(frame_bytes + 256, guard);
-        videos_.grab_frame(handle, std::span(memory).first(size));
-        const auto written_end = memory.begin() + static_cast<std::ptrdiff_t>(std::min(size, frame_bytes));
-        EXPECT_TRUE(std::equal(memory.begin(), written_end, full.begin()));
+        videos.grab_frame(handle, std::span(memory).first(size));
+        const bool fits = size >= frame_bytes;
+        const auto written_end = memory.begin() + static_cast<std::ptrdiff_t>(fits ? frame_bytes : 0);
+        EXPECT_TRUE(std::equal(memory.begin(), written_end, reference_frame(0).begin()));
         EXPECT_TRUE(std::all_of(written_end, memory.end(), [](std::uint8_t byte) { return byte == guard; }));
+        // A buffer too small for the frame makes the video unplayable, named once on the console.
+        EXPECT_EQ(videos.exists(handle), fits);
+        EXPECT_EQ(videos.open_count(), fits ? 1u : 0u);
+        const std::string text = console.str();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), fits ? 0 : 1) << text;
+        if (!fits) {
+            EXPECT_NE(text.find(path("testsrc_vp9.webm")), std::string::npos) << text;
+        }
     }
 }
 
 TEST_F(VideoTest, UnplayableFileGetsAHandleThatDoesNotExist) {
-    for (const char* name : {"missing.webm", "text.webm", "sound_only.webm"}) {
+    for (const char* name : {"missing.webm", "text.webm", "sound_only.webm", "too_wide_vp9.webm"}) {
         SCOPED_TRACE(name);
         std::ostringstream console;
         VideoExtension videos(true, console);
