@@ -5,20 +5,20 @@ namespace game {
 using namespace pm;
 
 namespace {
-constexpr double first_top = 175;
-constexpr double band_pitch = 51;
-constexpr double band_height = 50;
-constexpr double band_left = 79;
-constexpr double band_right = 199;
+// Where band 1 starts, how far apart the bands are and how high each is, and the columns they span.
+struct BandGeometry {
+    double first_top, pitch, height, left, right;
+};
+constexpr BandGeometry geometry{175, 51, 50, 79, 199};
 }  // namespace
 
-double menu_band_top(int band) { return first_top + band_pitch * (band - 1); }
-double menu_band_left() { return band_left; }
+double menu_band_top(int band) { return geometry.first_top + geometry.pitch * (band - 1); }
+double menu_band_left() { return geometry.left; }
 
 bool menu_band_holds_pointer(int band) {
     double x = mouse_x(), y = mouse_y(), top = menu_band_top(band);
-    bool in_rows = y > top && y <= top + band_height;
-    bool in_columns = band == 1 ? x > band_left && x < band_right : x >= band_left && x <= band_right;
+    bool in_rows = y > top && y <= top + geometry.height;
+    bool in_columns = band == 1 ? x > geometry.left && x < geometry.right : x >= geometry.left && x <= geometry.right;
     return in_rows && in_columns;
 }
 
@@ -31,7 +31,7 @@ int menu_band_under_pointer(int bands) {
 void follow_pointer(const HoverMarker& marker, int bands) {
     object(marker.object).set("visible", true);
     if (int band = menu_band_under_pointer(bands)) {
-        instance(marker.id).set("x", band_left);
+        instance(marker.id).set("x", geometry.left);
         instance(marker.id).set("y", menu_band_top(band));
         return;
     }

@@ -16,16 +16,10 @@ using namespace pm;
 
 namespace {
 
-constexpr int control_id = 100440;
-constexpr int next_id = 100439;
-constexpr int previous_id = 100437;
-constexpr int hint_id = 100452;
-constexpr int question_id = 100451;
+// The instances the control names by their room instance ids.
+constexpr int control_id = 100440, next_id = 100439, previous_id = 100437, hint_id = 100452;
+constexpr int question_id = 100451, explanation_id = 100445, mark_id = 100444, caption_id = 100446, score_id = 100442;
 constexpr std::array<int, 4> answer_ids = {100447, 100448, 100449, 100450};
-constexpr int explanation_id = 100445;
-constexpr int mark_id = 100444;
-constexpr int caption_id = 100446;
-constexpr int score_id = 100442;
 
 constexpr int questions = 14;
 constexpr int results_step = 2 * questions + 1;
