@@ -2,7 +2,6 @@
 // The nine topic rooms of the slaughter house, the veterinary clinic and the hospital: each a menu slide
 // show whose sections are the room layers "Menu_1" to "Menu_N", chosen from a vertical menu and paged by
 // a next and a previous button. One table holds everything in which the rooms differ.
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
