@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,13 @@ inline std::optional<std::pair<double, double>> centre_of(pellomar_test::RealGam
                      inst->y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst->yscale};
 }
 
+// The id of the first instance of the object in the current room.
+inline int id_of(pellomar_test::RealGame& game, std::string_view object) {
+    const pm::InstanceState* inst = game.runner->first_of_object(pellomar_test::real_data().find_object(object));
+    if (!inst) throw std::runtime_error(std::string(object) + " is not in room " + game.room());
+    return inst->id;
+}
+
 // Moves the pointer onto the instance and releases the button there; false when the room lacks it.
 inline bool click(pellomar_test::RealGame& game, int id) {
     const auto centre = centre_of(game, id);
@@ -50,7 +59,7 @@ inline void walk(pellomar_test::RealGame& game, const std::vector<int>& ids) {
 
 // The clicks from the title screen into every room that clicks reach, found breadth first: the path
 // to each room is the shortest the explorer found. Every room is tried in language 0 from the title.
-inline std::map<std::string, std::vector<int>> routes_to_every_room() {
+inline std::map<std::string, std::vector<int>> explore_every_room() {
     const auto& data = pellomar_test::real_data();
     pm::Registry registry;
     game::register_all(registry);
@@ -73,6 +82,12 @@ inline std::map<std::string, std::vector<int>> routes_to_every_room() {
             if (routes.try_emplace(game.room(), longer).second) to_explore.push_back(game.room());
         }
     }
+    return routes;
+}
+
+// The routes, explored once per process.
+inline const std::map<std::string, std::vector<int>>& routes_to_every_room() {
+    static const auto routes = explore_every_room();
     return routes;
 }
 

@@ -14,13 +14,13 @@ namespace {
 // The game at the school, a canvas and, once made, a renderer with an empty cache.
 class School {
 public:
-    School() { pellomar_bench::walk(game_, {"o1_title_button_start", "o2_main_menu_village_rollover", "100192"}); }
+    School() { pellomar_bench::walk(game_, pellomar_bench::routes_to_every_room().at("r304_school")); }
 
     void make_renderer() { renderer_.emplace(canvas_.sdl.get(), pellomar_test::real_data()); }
 
     // One frame with the pointer at `target`'s centre; the frame is drawn when the runner drew it.
-    void frame_over(const std::string& target, bool released) {
-        auto [x, y] = pellomar_bench::centre_of(game_, target);
+    void frame_over(const std::string& object, bool released) {
+        auto [x, y] = *pellomar_bench::centre_of(game_, pellomar_bench::id_of(game_, object));
         frame_at(x, y, released);
     }
     bool frame_at(double x, double y, bool released) {
@@ -29,8 +29,8 @@ public:
         return drawn;
     }
     // Frames with the pointer still until one is drawn.
-    void until_drawn(const std::string& target) {
-        auto [x, y] = pellomar_bench::centre_of(game_, target);
+    void until_drawn(const std::string& object) {
+        auto [x, y] = *pellomar_bench::centre_of(game_, pellomar_bench::id_of(game_, object));
         while (!frame_at(x, y, false) && !game_.runner->stopped()) {
         }
     }

@@ -14,7 +14,7 @@ using pellomar_test::RealGame;
 // The route of every village room: the rooms whose code starts with 3.
 const std::map<std::string, std::vector<int>>& village_routes() {
     static const auto routes = [] {
-        auto all = pellomar_bench::routes_to_every_room();
+        auto all = pellomar_bench::routes_to_every_room();  // a copy, narrowed to the village
         std::erase_if(all, [](const auto& route) { return !route.first.starts_with("r3"); });
         return all;
     }();

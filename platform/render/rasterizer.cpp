@@ -254,6 +254,12 @@ int scaled_length(int length, double scale) {
 
 Rasterizer::Rasterizer(const data::GameData& game) : game_(game) {}
 
+bool Rasterizer::draws_without_fonts(int sprite, int frame) const {
+    const data::Frame& content =
+        game_.sprites.at(static_cast<std::size_t>(sprite)).frames.at(static_cast<std::size_t>(frame));
+    return content.texts.empty() && (content.art.empty() || !art_has_text(game_.art_path(content.art)));
+}
+
 // Whether librsvg would load glyphs for the file: it holds a text element. Read once per file.
 bool Rasterizer::art_has_text(const std::filesystem::path& file) const {
     const std::scoped_lock lock(text_art_lock_);

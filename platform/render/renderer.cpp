@@ -177,13 +177,15 @@ public:
         return {sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
     }
 
-    // Rasterises the frames that have no texture at any resolution yet (a room's first frame, say) all
-    // at once on several threads, so that a new room costs about as much as its slowest picture. What
+    // Rasterises the pictures without text that have no texture at any resolution yet (the backdrops and
+    // figures of a room's first frame) all at once on several threads, so that a new room costs about as
+    // much as its slowest picture. Texts take turns behind the font lock anyway: get() draws them. What
     // fails is left for get() to report.
     void prepare(const std::vector<Key>& wanted) {
         std::vector<Key> missing;
         for (const Key& key : wanted)
-            if (!index_.contains(key) && !nearest_cached(key) && std::ranges::find(missing, key) == missing.end())
+            if (!index_.contains(key) && !nearest_cached(key) && std::ranges::find(missing, key) == missing.end() &&
+                rasterizer_.draws_without_fonts(key.sprite, key.frame))
                 missing.push_back(key);
         if (missing.size() < 2) return;
         std::vector<std::optional<Image>> images(missing.size());

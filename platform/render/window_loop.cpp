@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <set>
 #include <variant>
 #include <vector>
@@ -188,10 +190,39 @@ public:
     std::optional<std::string> draw_error;
 };
 
+// Whether the renderer's OpenGL is itself a CPU rasteriser (Mesa's llvmpipe, softpipe or swrast, as on a
+// machine without a graphics driver): SDL's own software renderer then does the same work with far less
+// memory and start-up.
+bool runs_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
+    if (!name) return false;
+    const std::string_view gl(reinterpret_cast<const char*>(name));
+    return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos || gl.find("Software Rasterizer") != gl.npos;
+}
+
+// A machine without a graphics device node has no graphics driver: its OpenGL could only run on the CPU.
+bool has_graphics_device() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("card")) return true;
+    return false;
+}
+
 RendererPtr make_renderer(SDL_Window* window) {
-    RendererPtr r(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC),
-                  SDL_DestroyRenderer);
-    if (!r) r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    RendererPtr r(nullptr, SDL_DestroyRenderer);
+    if (has_graphics_device())
+        r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (r && runs_on_cpu(r.get())) r.reset();
+    if (r) return r;
+    // The software renderer's window surface stays plain memory, not a texture of an OpenGL on the CPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     return r;
 }
 
