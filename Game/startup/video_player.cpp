@@ -17,8 +17,9 @@ struct Player {
     bool starts_at_once;
 };
 
-constexpr std::array<Player, 1> players = {{
+constexpr std::array<Player, 2> players = {{
     {"o1_video", "media_intro.webm", false},
+    {"o411_video", "proper_slaughtering_of_a_pig.webm", true},
 }};
 
 double video_of(const Self& self) { return self.get("v").number(); }
