@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <list>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -233,6 +235,26 @@ public:
         if (failure) std::rethrow_exception(failure);
     }
 
+    void begin_draw() { ++draws_; }
+
+    // Once a frame was drawn from a texture at one resolution, its textures at other resolutions that
+    // this draw did not use are dropped: after a zoom in and out only the resolution shown stays.
+    void end_draw() {
+        std::set<std::pair<int, int>> drawn_frames;
+        for (const Entry& entry : entries_)
+            if (entry.drawn == draws_) drawn_frames.emplace(entry.key.sprite, entry.key.frame);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            const bool stale = it->drawn != draws_ && drawn_frames.contains({it->key.sprite, it->key.frame});
+            if (!stale) {
+                ++it;
+                continue;
+            }
+            bytes_ -= it->bytes;
+            index_.erase(it->key);
+            it = entries_.erase(it);
+        }
+    }
+
     std::size_t bytes() const { return bytes_; }
     std::size_t background_results() const { return background_results_; }
     bool background_results_waiting() const { return background_ && background_->has_finished(); }
@@ -242,6 +264,7 @@ private:
         Key key;
         Texture texture;
         std::size_t bytes;
+        std::uint64_t drawn = 0;  // the draw that last used it
     };
     using Position = std::list<Entry>::iterator;
 
@@ -269,6 +292,7 @@ private:
 
     SDL_Texture* use(Position entry) {
         entries_.splice(entries_.begin(), entries_, entry);
+        entry->drawn = draws_;
         return entry->texture.get();
     }
 
@@ -279,7 +303,7 @@ private:
         if (opaque(image)) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
         const std::size_t bytes = image.rgba.size();
         while (!entries_.empty() && bytes_ + bytes > limit_) evict_oldest();
-        entries_.push_front({key, std::move(texture), bytes});
+        entries_.push_front({key, std::move(texture), bytes, draws_});
         index_.emplace(key, entries_.begin());
         bytes_ += bytes;
         return entries_.front().texture.get();
@@ -298,6 +322,7 @@ private:
     SDL_RendererInfo limits_{};
     std::size_t bytes_ = 0;
     std::size_t background_results_ = 0;
+    std::uint64_t draws_ = 0;
     std::list<Entry> entries_;  // most recently drawn first
     std::map<Key, Position> index_;
     std::unique_ptr<BackgroundRasterizer> background_;  // after the rasterizer it uses, so stopped before it goes
@@ -406,6 +431,7 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
     const SDL_Rect clip = pixel_rect(box);
     SDL_RenderSetClipRect(impl_->sdl, &clip);
     const ViewMapping view(list, box);
+    impl_->sprites.begin_draw();
     impl_->prepare(list, view);
     for (const auto& item : list.items) {
         if (const auto* sprite = std::get_if<DrawSprite>(&item))
@@ -413,6 +439,7 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
         else
             impl_->draw(std::get<DrawSurface>(item), surfaces, view);
     }
+    impl_->sprites.end_draw();
 }
 
 std::size_t Renderer::cached_bytes() const { return impl_->sprites.bytes(); }

@@ -31,7 +31,6 @@ struct SdlSession {
 };
 
 using WindowPtr = std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)>;
 
 class WindowHost : public Host {
 public:
@@ -195,15 +194,17 @@ public:
 // memory and start-up.
 bool runs_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos)
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) {
         return false;
+    }
     using GetString = const unsigned char* (*)(unsigned int);
     constexpr unsigned int gl_renderer = 0x1F01;
     const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
     if (!name) return false;
     const std::string_view gl(reinterpret_cast<const char*>(name));
-    return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos || gl.find("Software Rasterizer") != gl.npos;
+    return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos ||
+           gl.find("Software Rasterizer") != gl.npos;
 }
 
 // A machine without a graphics device node has no graphics driver: its OpenGL could only run on the CPU.
@@ -214,8 +215,10 @@ bool has_graphics_device() {
     return false;
 }
 
-RendererPtr make_renderer(SDL_Window* window) {
-    RendererPtr r(nullptr, SDL_DestroyRenderer);
+}  // namespace
+
+WindowRenderer make_window_renderer(SDL_Window* window) {
+    WindowRenderer r(nullptr, SDL_DestroyRenderer);
     if (has_graphics_device())
         r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (r && runs_on_cpu(r.get())) r.reset();
@@ -225,8 +228,6 @@ RendererPtr make_renderer(SDL_Window* window) {
     r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     return r;
 }
-
-}  // namespace
 
 int run_window(const data::GameData& game, const Registry& registry, std::ostream& console) {
     SdlSession sdl;
@@ -238,7 +239,8 @@ int run_window(const data::GameData& game, const Registry& registry, std::ostrea
                                       game.settings.design_width, game.settings.design_height,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
                      SDL_DestroyWindow);
-    RendererPtr renderer = window ? make_renderer(window.get()) : RendererPtr(nullptr, SDL_DestroyRenderer);
+    WindowRenderer renderer =
+        window ? make_window_renderer(window.get()) : WindowRenderer(nullptr, SDL_DestroyRenderer);
     if (!renderer) {
         console << "cannot open a window: " << SDL_GetError() << '\n';
         return 2;

@@ -1,7 +1,4 @@
-// The shared screens opened from the book store and the city. Those rooms come with the town; until then
-// the real game data is extended here with a book store holding the four shared screen buttons and with
-// the city's further-information button, made with the shared screen buttons the town uses, and reached
-// from the town map and the main menu. The scenarios run on that game.
+// The shared screens opened from the book store and the city, on the real game data.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,70 +17,11 @@ namespace {
 
 using pm::data::GameData;
 
-struct Button {
-    const char* object;
-    const char* screen;
-    int id;
-    double x, y;
-};
-
-// The book store's buttons, and the button on the town map that leads to the book store.
-const Button book_store_buttons[] = {
-    {"o44_facts_box", "r_fact_box", 205900, 100, 200},
-    {"o44_glossary", "r_glossary", 205901, 100, 300},
-    {"o44_quiz", "r_quiz", 205902, 100, 400},
-    {"o44_further_information", "r_further_information", 205903, 100, 500},
-};
-const Button city_button = {"o5_button_further_information", "r_further_information", 205904, 400, 400};
-const Button to_book_store = {"o4_book_store", "r44_book_store", 205905, 700, 500};
-
-void add_object(GameData& game, const char* name) {
-    pm::data::Object object;
-    object.name = name;
-    object.index = int(game.objects.size());
-    object.sprite = game.find_sprite("sx_button_next");
-    game.objects.push_back(object);
-}
-
-void place(GameData& game, const char* room_name, const Button& button) {
-    pm::data::Room& room = game.rooms[std::size_t(game.find_room(room_name))];
-    pm::data::Placed placed;
-    placed.id = button.id;
-    placed.object = game.find_object(button.object);
-    placed.x = button.x;
-    placed.y = button.y;
-    placed.layer = int(room.layers.size()) - 1;
-    room.instances.push_back(placed);
-}
-
-const GameData& town_game() {
-    static const GameData game = [] {
-        GameData g = pellomar_test::real_data();
-        for (const Button& b : book_store_buttons) add_object(g, b.object);
-        add_object(g, city_button.object);
-        add_object(g, to_book_store.object);
-
-        pm::data::Room store;
-        store.name = "r44_book_store";
-        store.index = int(g.rooms.size());
-        store.layers.push_back({"Background", 400, true, pm::data::Background{g.find_sprite("sx_background_book_store"), 0}, {}});
-        store.layers.push_back({"Instances", 100, true, std::nullopt, {}});
-        g.rooms.push_back(store);
-        for (const Button& b : book_store_buttons) place(g, "r44_book_store", b);
-        place(g, "r5_city", city_button);
-        place(g, "r4_town", to_book_store);
-        return g;
-    }();
-    return game;
-}
+const pm::data::GameData& town_game() { return pellomar_test::real_data(); }
 
 pm::Registry town_registry() {
     pm::Registry r;
     game::register_all(r);
-    for (const Button& b : book_store_buttons) game::shared_screen_button(r, b.object, "r44_book_store", b.screen);
-    game::shared_screen_button_here(r, city_button.object, city_button.screen);
-    game::language_button(r, to_book_store.object, pm::Event::Create,
-                          [](pm::Self&) { game::goto_room(to_book_store.screen); });
     return r;
 }
 

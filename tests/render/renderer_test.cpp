@@ -260,39 +260,40 @@ TEST_F(RendererTest, SpritesAreDrawnFromATextureOfTheirSizeOnTheOutput) {
     }
 }
 
-TEST_F(RendererTest, SpriteCacheKeepsOneTexturePerFrameAndResolution) {
+TEST_F(RendererTest, SpriteCacheHoldsEachFrameAtTheResolutionsTheLastDrawUsed) {
     // One 8 x 8 sprite drawn in turn at each of these sizes; resolutions go up in quarter steps from a
-    // quarter to four, so each new step adds a texture of ceil(8 * step) squared pixels.
+    // quarter to four, a texture of ceil(8 * step) squared pixels each. Once a frame is drawn at one
+    // resolution, its textures at the others are dropped; two sizes drawn together keep both.
     constexpr auto square = square_bytes;
     const Letterbox design{0, 0, 64, 48}, doubled{0, 0, 128, 96};
     const struct {
         const char* name;
         double view_width, view_height;
         Letterbox box;
-        double xscale, yscale;
-        std::size_t added_bytes;
+        std::vector<std::pair<double, double>> scales;  // one instance of the sprite at each
+        std::size_t held_bytes;
     } steps[] = {
-        {"design size", 64, 48, design, 1, 1, square(8)},
-        {"2x letterbox: a second texture", 64, 48, doubled, 1, 1, square(16)},
-        {"design size again: cached", 64, 48, design, 1, 1, 0},
-        {"image scale 2 uses the 2x texture", 64, 48, design, 2, 2, 0},
-        {"the more enlarged axis counts", 64, 48, design, 0.5, 2, 0},
-        {"mirrored: the same texture", 64, 48, design, -2, -2, 0},
-        {"image scale 0.5", 64, 48, design, 0.5, 0.5, square(4)},
-        {"1.1 rounds up to 1.25", 64, 48, design, 1.1, 1.1, square(10)},
-        {"six times stops at four", 64, 48, doubled, 3, 3, square(32)},
-        {"a view a third of the design size", 64 / 3.0, 16, design, 1, 1, square(24)},
-        {"a tenth stops at a quarter", 64, 48, design, 0.1, 0.1, square(2)},
+        {"design size", 64, 48, design, {{1, 1}}, square(8)},
+        {"2x letterbox: the design-size texture dropped", 64, 48, doubled, {{1, 1}}, square(16)},
+        {"design size again", 64, 48, design, {{1, 1}}, square(8)},
+        {"image scale 2", 64, 48, design, {{2, 2}}, square(16)},
+        {"the more enlarged axis counts", 64, 48, design, {{0.5, 2}}, square(16)},
+        {"mirrored: the same texture", 64, 48, design, {{-2, -2}}, square(16)},
+        {"two sizes in one draw: both kept", 64, 48, design, {{1, 1}, {2, 2}}, square(8) + square(16)},
+        {"image scale 0.5", 64, 48, design, {{0.5, 0.5}}, square(4)},
+        {"1.1 rounds up to 1.25", 64, 48, design, {{1.1, 1.1}}, square(10)},
+        {"six times stops at four", 64, 48, doubled, {{3, 3}}, square(32)},
+        {"a view a third of the design size", 64 / 3.0, 16, design, {{1, 1}}, square(24)},
+        {"a tenth stops at a quarter", 64, 48, design, {{0.1, 0.1}}, square(2)},
     };
     SoftwareOutput output(128, 96);
     Renderer renderer(output.renderer(), game);
-    std::size_t expected = 0;
     for (const auto& step : steps) {
-        renderer.draw({0, 0, step.view_width, step.view_height,
-                       {DrawSprite{red_sprite, 0, 10, 10, step.xscale, step.yscale}}},
-                      surfaces, step.box);
-        expected += step.added_bytes;
-        EXPECT_EQ(renderer.cached_bytes(), expected) << step.name;
+        DisplayList list{0, 0, step.view_width, step.view_height, {}};
+        for (const auto& [xscale, yscale] : step.scales)
+            list.items.emplace_back(DrawSprite{red_sprite, 0, 10, 10, xscale, yscale});
+        renderer.draw(list, surfaces, step.box);
+        EXPECT_EQ(renderer.cached_bytes(), step.held_bytes) << step.name;
     }
 }
 
@@ -448,7 +449,7 @@ TEST_F(BackgroundRendererTest, ZoomStretchesTheCachedResolutionUntilTheWantedOne
     expect_pixels({{24, 4, red}, {39, 19, red}, {23, 4, black}, {40, 19, black}, {24, 20, black},
                    {8, 10, black}, {9, 10, white}, {10, 10, white}, {11, 10, black}},
                   pixel, "sharp at twice the size");
-    EXPECT_EQ(renderer.cached_bytes(), 2 * square_bytes(8) + 2 * square_bytes(16));
+    EXPECT_EQ(renderer.cached_bytes(), 2 * square_bytes(16)) << "the stretched design-size textures are dropped";
 }
 
 TEST_F(BackgroundRendererTest, TextFrameFromTheWorkerMatchesOneRasterisedAtOnce) {
@@ -499,7 +500,8 @@ TEST_F(BackgroundRendererTest, OnlyTheNewestResolutionAskedForIsRasterisedAndOnl
         return renderer.background_results() >= 3;
     }));
     EXPECT_EQ(renderer.background_results(), 3u) << "held 2x, target 3x, last 3x";
-    EXPECT_EQ(renderer.cached_bytes(), 3 * square_bytes(8) + square_bytes(16) + 2 * square_bytes(24));
+    // The held frame, not drawn since its 2x arrived, keeps both; the others only their 3x.
+    EXPECT_EQ(renderer.cached_bytes(), square_bytes(8) + square_bytes(16) + 2 * square_bytes(24));
 }
 
 TEST_F(BackgroundRendererTest, FrameTheWorkerCannotRasteriseIsThrownByALaterDraw) {

@@ -1,0 +1,170 @@
+// The application in a real window (it needs a display; under Xvfb for a machine without one): the
+// resident memory after one and after two walks of every room in both languages and after a zoom to the
+// maximum and back, the time of each room's entry from the release to the presented frame, worst first,
+// and the share of one core the window loop uses on a still screen over 10 s. Also the soak's speed.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "bench/bench_game.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/window_loop.hpp"
+#include "tests/soak/soak.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double resident_megabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A window with the renderer the application uses, drawing every frame the runner draws.
+class Window {
+public:
+    Window()
+        : window_(SDL_CreateWindow("Pellomar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, 0),
+                  SDL_DestroyWindow),
+          sdl_(window_ ? pm::make_window_renderer(window_.get()) : pm::WindowRenderer(nullptr, SDL_DestroyRenderer)) {
+        if (sdl_)
+            renderer_.emplace(sdl_.get(), pellomar_test::real_data(), pm::Renderer::default_cache_bytes,
+                              pm::Renderer::Rasterising::in_background);
+    }
+    bool ok() const { return renderer_.has_value(); }
+
+    // One frame; true when it was drawn and presented.
+    bool frame(pellomar_test::RealGame& game, const pm::FrameInput& input) {
+        if (!game.runner->frame(input)) return false;
+        renderer_->draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
+        SDL_RenderPresent(sdl_.get());
+        return true;
+    }
+
+    // Walks to the room; returns the milliseconds from the last release to the first presented frame.
+    double enter(pellomar_test::RealGame& game, const std::vector<int>& route) {
+        double entry_ms = 0;
+        for (std::size_t i = 0; i < route.size(); ++i) {
+            const auto centre = pellomar_bench::centre_of(game, route[i]);
+            if (!centre) break;
+            frame(game, {centre->first, centre->second, false, {}, {}});
+            const auto start = clock_type::now();
+            frame(game, {centre->first, centre->second, true, {}, {}});
+            while (!frame(game, {centre->first, centre->second, false, {}, {}}) && !game.runner->stopped()) {
+            }
+            entry_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+        }
+        return entry_ms;
+    }
+
+private:
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_;
+    pm::WindowRenderer sdl_;
+    std::optional<pm::Renderer> renderer_;
+};
+
+struct SdlVideo {
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    ~SdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
+// Every room in English, then every room in French (the language button first), each from the title.
+std::vector<std::pair<std::string, std::vector<int>>> walk_of_every_room() {
+    const auto& routes = pellomar_bench::routes_to_every_room();
+    pellomar_test::RealGame title;
+    const int language_button = pellomar_bench::id_of(title, "o1_title_button_language");
+    std::vector<std::pair<std::string, std::vector<int>>> walk;
+    for (int language : {0, 1})
+        for (const auto& [room, route] : routes) {
+            std::vector<int> path = route;
+            if (language == 1) path.insert(path.begin(), language_button);
+            walk.emplace_back(room + (language == 1 ? " (fr)" : ""), path);
+        }
+    return walk;
+}
+
+void BM_WindowWalkOfEveryRoom(benchmark::State& state) {
+    SdlVideo video;
+    Window window;
+    if (!video.ok || !window.ok()) return state.SkipWithError("no window can be opened here");
+    const auto walk = walk_of_every_room();
+    std::vector<std::pair<double, std::string>> entries;
+    std::vector<double> after_walk;
+    for (auto _ : state) {
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [room, route] : walk) {
+                pellomar_test::RealGame game;
+                const double ms = window.enter(game, route);
+                if (round == 0) entries.emplace_back(ms, room);
+            }
+            after_walk.push_back(resident_megabytes());
+        }
+        pellomar_test::RealGame game;
+        window.enter(game, pellomar_bench::routes_to_every_room().at("r3_village"));
+        for (int key : {pm::vk_add, pm::vk_subtract})
+            for (int step = 0; step < 25; ++step) window.frame(game, {512, 384, false, {}, {key}});
+        for (int step = 0; step < 60; ++step) window.frame(game, {512, 384, false, {}, {}});
+    }
+    std::ranges::sort(entries, std::greater{});
+    std::cout << "Room entry in the window, worst first (ms):\n";
+    for (const auto& [ms, room] : entries) std::cout << "  " << room << ": " << ms << '\n';
+    state.counters["rss_after_walk_1_MB"] = after_walk.at(0);
+    state.counters["rss_after_walk_2_MB"] = after_walk.at(1);
+    state.counters["rss_after_zoom_MB"] = resident_megabytes();
+    state.counters["worst_entry_ms"] = entries.front().first;
+}
+
+// The real window loop on the title screen, left still: its CPU time over 10 s after 3 s of start.
+void BM_WindowStillScreenCoreShare(benchmark::State& state) {
+    for (auto _ : state) {
+        double share = 0;
+        std::jthread watcher([&share] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const double before = cpu_seconds();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            share = (cpu_seconds() - before) / 10;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+        pm::Registry registry;
+        game::register_all(registry);
+        std::ostringstream console;
+        if (pm::run_window(pellomar_test::real_data(), registry, console) == 2)
+            return state.SkipWithError("no window can be opened here");
+        watcher.join();
+        state.counters["core_share_percent"] = share * 100;
+    }
+}
+
+void BM_SoakFramesPerSecond(benchmark::State& state) {
+    pm::Registry registry;
+    game::register_all(registry);
+    for (auto _ : state) {
+        const auto report = pellomar_soak::soak(pellomar_test::real_data(), registry, 20000, 7);
+        if (!report.error.empty()) state.SkipWithError(report.error.c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WindowWalkOfEveryRoom)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowStillScreenCoreShare)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SoakFramesPerSecond)->Unit(benchmark::kSecond)->Iterations(1);
