@@ -295,6 +295,18 @@ Image Rasterizer::rasterize(int sprite, int frame, double scale) const {
     return image;
 }
 
+void Rasterizer::load_fonts() const {
+    static const std::string sample = "Aa Bb Cc Dd Ee Ff Gg Hh Ii Jj Kk Ll Mm Nn Oo Pp Qq Rr Ss Tt Uu Vv Ww Xx Yy Zz "
+                                      "0123456789 ’«»:;!?,.-() àâçéèêëîïôùûœ";
+    for (const auto& [name, style] : game_.styles) {
+        const std::scoped_lock lock(drawing_lock());
+        const Canvas canvas = make_canvas(64, 64);
+        const data::TextPart part{"", 0, name, {0, 0, 4096, 64}};
+        const Layout layout = make_layout(canvas.cairo.get(), {style, sample}, part);
+        pango_cairo_show_layout(canvas.cairo.get(), layout.get());
+    }
+}
+
 TextReport Rasterizer::check_text(const data::TextPart& part) const {
     const std::scoped_lock lock(drawing_lock());
     const Canvas canvas = make_canvas(1, 1);

@@ -40,6 +40,8 @@ public:
     // std::runtime_error naming the file when an art file cannot be read or parsed.
     Image rasterize(int sprite, int frame, double scale = 1) const;
     TextReport check_text(const data::TextPart& text) const;
+    // Loads every style's font and its common glyphs, so that the first text of each draws at full speed.
+    void load_fonts() const;
     // Whether the frame draws without the font lock: art with no text of its own, and no texts on it.
     bool draws_without_fonts(int sprite, int frame) const;
 

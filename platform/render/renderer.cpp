@@ -1,6 +1,7 @@
 #include "platform/render/renderer.hpp"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -125,7 +126,9 @@ private:
                std::ranges::find(finished_, key, &Rasterised::key) != finished_.end();
     }
 
+    // The fonts come first, ahead of any need: the window's first rooms then draw their texts at once.
     void run(std::stop_token stop) {
+        rasterizer_.load_fonts();
         while (const std::optional<Key> key = next(stop)) {
             Rasterised done = rasterise(*key);
             const std::scoped_lock lock(mutex_);
@@ -179,31 +182,39 @@ public:
         return {sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
     }
 
-    // Rasterises the pictures without text that have no texture at any resolution yet (the backdrops and
-    // figures of a room's first frame) all at once on several threads, so that a new room costs about as
-    // much as its slowest picture. Texts take turns behind the font lock anyway: get() draws them. What
-    // fails is left for get() to report.
+    // Rasterises the frames that have no texture at any resolution yet (a room's first frame, say) all at
+    // once on several threads, so that a new room costs about as much as its slowest picture: pictures
+    // without text each take a thread, while the texts, which take turns behind the font lock anyway, go
+    // one after another on one thread of their own. What fails is left for get() to report.
     void prepare(const std::vector<Key>& wanted) {
         std::vector<Key> missing;
         for (const Key& key : wanted)
-            if (!index_.contains(key) && !nearest_cached(key) && std::ranges::find(missing, key) == missing.end() &&
-                rasterizer_.draws_without_fonts(key.sprite, key.frame))
+            if (!index_.contains(key) && !nearest_cached(key) && std::ranges::find(missing, key) == missing.end())
                 missing.push_back(key);
         if (missing.size() < 2) return;
+        // Texts first, so that the one lane for them starts at once.
+        std::ranges::stable_partition(
+            missing, [&](const Key& key) { return !rasterizer_.draws_without_fonts(key.sprite, key.frame); });
+        const auto texts = static_cast<std::size_t>(std::ranges::count_if(
+            missing, [&](const Key& key) { return !rasterizer_.draws_without_fonts(key.sprite, key.frame); }));
         std::vector<std::optional<Image>> images(missing.size());
-        std::atomic<std::size_t> next{0};
+        const auto rasterise = [&](std::size_t i) {
+            try {
+                images[i] = rasterizer_.rasterize(missing[i].sprite, missing[i].frame, missing[i].scale());
+            } catch (...) {
+            }
+        };
         {
-            const std::size_t threads =
-                std::min<std::size_t>(missing.size(), std::max(2u, std::thread::hardware_concurrency()));
             std::vector<std::jthread> workers;
-            for (std::size_t t = 0; t < threads; ++t)
+            if (texts > 0) workers.emplace_back([&] {
+                for (std::size_t i = 0; i < texts; ++i) rasterise(i);
+            });
+            std::atomic<std::size_t> next{texts};
+            const std::size_t art_threads =
+                std::min<std::size_t>(missing.size() - texts, std::max(2u, std::thread::hardware_concurrency()));
+            for (std::size_t t = 0; t < art_threads; ++t)
                 workers.emplace_back([&] {
-                    for (std::size_t i; (i = next++) < missing.size();) {
-                        try {
-                            images[i] = rasterizer_.rasterize(missing[i].sprite, missing[i].frame, missing[i].scale());
-                        } catch (...) {
-                        }
-                    }
+                    for (std::size_t i; (i = next++) < missing.size();) rasterise(i);
                 });
         }
         for (std::size_t i = 0; i < missing.size(); ++i)
@@ -417,8 +428,18 @@ struct Renderer::Impl {
     }
 };
 
+namespace {
+// Pictures are large blocks. Allocated in mappings of their own, their memory goes back to the system as
+// soon as the cache drops them; the heap would keep it (glibc raises its mapping threshold after the
+// first large free, so later pictures would come from the heap).
+void map_pictures_apart() {
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    (void)done;
+}
+}  // namespace
+
 Renderer::Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes, Rasterising rasterising)
-    : impl_(std::make_unique<Impl>(sdl, game, cache_bytes, rasterising)) {}
+    : impl_((map_pictures_apart(), std::make_unique<Impl>(sdl, game, cache_bytes, rasterising))) {}
 
 Renderer::~Renderer() = default;
 

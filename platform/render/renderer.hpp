@@ -26,7 +26,11 @@ public:
     // that one while the worker rasterises the wanted one; a frame without any texture yet is still
     // rasterised at once, so that every frame of a new picture is there.
     enum class Rasterising { on_first_use, in_background };
-    static constexpr std::size_t default_cache_bytes = 256u << 20;
+    // Measured on a walk of every room in both languages in the window (1024 x 768): with 48 MB the
+    // process holds about 125 MB, with 64 MB about 140 MB and with 96 MB about 175 MB, while room entries
+    // take no longer with the smaller bound, since the frames a room shows first are rasterised at once
+    // on several threads.
+    static constexpr std::size_t default_cache_bytes = 48u << 20;
 
     Renderer(SDL_Renderer* sdl, const data::GameData& game, std::size_t cache_bytes = default_cache_bytes,
              Rasterising rasterising = Rasterising::on_first_use);
