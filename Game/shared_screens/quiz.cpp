@@ -155,8 +155,8 @@ void register_quiz(Registry& r) {
             self.set("hovered", 0);
             self.set("image_index", self.get("normal_frame"));
         });
-        for (auto [event, hovered] : {std::pair{Event::MouseEnter, 1}, std::pair{Event::MouseLeave, 0}}) {
-            r.on(button.object, event, [hovered](Self& self) {
+        for (const auto& hover : {std::pair{Event::MouseEnter, 1}, std::pair{Event::MouseLeave, 0}}) {
+            r.on(button.object, hover.first, [hovered = hover.second](Self& self) {
                 self.set("hovered", hovered);
                 show_answer_frame(self);
             });

@@ -193,10 +193,9 @@ public:
                 missing.push_back(key);
         if (missing.size() < 2) return;
         // Texts first, so that the one lane for them starts at once.
-        std::ranges::stable_partition(
-            missing, [&](const Key& key) { return !rasterizer_.draws_without_fonts(key.sprite, key.frame); });
-        const auto texts = static_cast<std::size_t>(std::ranges::count_if(
-            missing, [&](const Key& key) { return !rasterizer_.draws_without_fonts(key.sprite, key.frame); }));
+        const auto has_text = [&](const Key& key) { return !rasterizer_.draws_without_fonts(key.sprite, key.frame); };
+        const auto texts =
+            static_cast<std::size_t>(std::stable_partition(missing.begin(), missing.end(), has_text) - missing.begin());
         std::vector<std::optional<Image>> images(missing.size());
         const auto rasterise = [&](std::size_t i) {
             try {
