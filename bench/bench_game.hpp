@@ -2,6 +2,7 @@
 // What the benchmarks share: a software renderer at the design size, as headless screenshots use, and
 // walks through the real game by the instances a user clicks, found by exploring the game itself.
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <deque>
 #include <map>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/renderer.hpp"
 #include "tests/game/real_game.hpp"
 
 namespace pellomar_bench {
@@ -22,6 +24,21 @@ struct Canvas {
     std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> sdl{SDL_CreateSoftwareRenderer(surface.get()),
                                                                        SDL_DestroyRenderer};
 };
+
+// The benchmark's iterations as frames of the game, the pointer cycling through the points so that
+// hover changes are part of the cost, each drawn frame drawn with the software renderer.
+template <std::size_t N>
+void drawn_frames(benchmark::State& state, pellomar_test::RealGame& game, const double (&points)[N][2]) {
+    Canvas canvas;
+    pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = points[i++ % N];
+        if (game.runner->frame({p[0], p[1], false, {}, {}}))
+            renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
+    }
+    if (game.runner->stopped()) state.SkipWithError(game.runner->error()->c_str());
+}
 
 // The centre of an instance's mask in room coordinates, or nothing when the room lacks it.
 inline std::optional<std::pair<double, double>> centre_of(pellomar_test::RealGame& game, int id) {

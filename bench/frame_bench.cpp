@@ -14,20 +14,13 @@ using pellomar_test::RealGame;
 
 using pellomar_bench::Canvas;
 
-// The frames cycle through pointer positions over the map's areas, so hover changes are part of the cost.
+// The pointer goes over the map's areas, so hover changes are part of the cost.
+constexpr double menu_points[][2] = {{100, 100}, {300, 500}, {450, 260}, {700, 120}, {820, 520}};
+
 void run_frames(benchmark::State& state, bool main_menu) {
     RealGame game;
     if (main_menu) game.click("o1_title_button_start");
-    Canvas canvas;
-    pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
-    const double points[][2] = {{100, 100}, {300, 500}, {450, 260}, {700, 120}, {820, 520}};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % std::size(points)];
-        if (game.runner->frame({p[0], p[1], false, {}, {}}))
-            renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
-    }
-    if (game.runner->stopped()) state.SkipWithError(game.runner->error()->c_str());
+    pellomar_bench::drawn_frames(state, game, menu_points);
 }
 
 void BM_TitleFrame(benchmark::State& state) { run_frames(state, false); }

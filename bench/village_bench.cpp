@@ -25,15 +25,8 @@ const std::map<std::string, std::vector<int>>& village_routes() {
 void room_frame(benchmark::State& state, const std::string& room, const std::vector<int>& route) {
     RealGame game;
     pellomar_bench::walk(game, route);
-    Canvas canvas;
-    pm::Renderer renderer(canvas.sdl.get(), pellomar_test::real_data());
-    const double points[][2] = {{100, 100}, {300, 500}, {450, 260}, {700, 120}, {820, 520}};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % std::size(points)];
-        if (game.runner->frame({p[0], p[1], false, {}, {}}))
-            renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
-    }
+    constexpr double points[][2] = {{100, 100}, {300, 500}, {450, 260}, {700, 120}, {820, 520}};
+    pellomar_bench::drawn_frames(state, game, points);
     if (game.room() != room) state.SkipWithError(("ended in " + game.room()).c_str());
 }
 

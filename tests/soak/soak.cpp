@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "platform/runtime/runner.hpp"
+#include "tests/game/real_game.hpp"
 
 namespace pellomar_soak {
 
 namespace {
-
-class SoakHost : public pm::Host {
-public:
-    int window_width() const override { return 1024; }
-    int window_height() const override { return 768; }
-    void set_window_size(int, int) override {}
-    void open_url(const std::string&) override {}
-};
 
 // Chooses each frame's input: mostly a pointer over an instance that reacts to something, sometimes a
 // point anywhere; a release in about one frame of six; now and then a key, and the zoom keys held for a
@@ -80,7 +73,7 @@ private:
 }  // namespace
 
 SoakReport soak(const pm::data::GameData& game, const pm::Registry& registry, long frames, std::uint32_t seed) {
-    SoakHost host;
+    pellomar_test::SilentHost host;
     std::ostringstream console;
     pm::Runner runner(game, registry, host, console, true);
     RandomUser user(game, registry, seed);
