@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,10 +20,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -356,6 +357,21 @@ Value variable_value(const Document& doc, const Entry& entry, std::string_view c
                                                   " must be a number or a text (quote words such as yes or true)"));
 }
 
+// Runs task(0) .. task(count - 1) on a few threads: librsvg and yaml-cpp go about 4 times faster on 4
+// threads than on one, and no faster on more, where their locks make them wait for each other.
+template <class Task>
+void in_parallel(std::size_t count, Task&& task) {
+    constexpr unsigned most_threads = 4;
+    std::atomic<std::size_t> next{0};
+    const std::size_t threads = std::min<std::size_t>(
+        count, std::clamp(std::thread::hardware_concurrency(), 1u, most_threads));
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < count;) task(i);
+        });
+}
+
 // librsvg's complaint about an SVG file, if any: a file it cannot parse, or one with no size.
 std::optional<std::string> svg_error(const fs::path& file) {
     GError* raw_error = nullptr;
@@ -409,17 +425,69 @@ class GameLoader {
 public:
     explicit GameLoader(const fs::path& folder) { data_.folder = folder; }
 
+    // The files are read and parsed on several threads ahead of their turn, and the pictures checked on
+    // several threads at the end; faults are still reported in the order the files are read.
     GameData load() {
+        preload({std::string(catalog_files[0]), std::string(catalog_files[1]), "game.yaml"});
         load_catalogs();
         const Document game = open("game.yaml");
+        preload(files_named_by(game.root()));
         guarded(game, [&] { read_game(game); });
+        check_pictures();
         return std::move(data_);
     }
 
 private:
     using FrameReader = std::vector<Frame> (GameLoader::*)(const Fields&, const Box&) const;
 
-    Document open(const std::string& file) const {
+    Document open(const std::string& file) {
+        if (const auto found = preloaded_.find(file); found != preloaded_.end()) {
+            Parsed parsed = std::move(found->second);
+            preloaded_.erase(found);
+            if (parsed.error) std::rethrow_exception(parsed.error);
+            return std::move(*parsed.document);
+        }
+        return read_and_parse(file);
+    }
+
+    struct Parsed {
+        std::optional<Document> document;
+        std::exception_ptr error;
+    };
+
+    void preload(const std::vector<std::string>& files) {
+        std::vector<Parsed> parsed(files.size());
+        in_parallel(files.size(), [&](std::size_t i) {
+            try {
+                parsed[i].document = read_and_parse(files[i]);
+            } catch (...) {
+                parsed[i].error = std::current_exception();
+            }
+        });
+        for (std::size_t i = 0; i < files.size(); ++i) preloaded_.try_emplace(files[i], std::move(parsed[i]));
+    }
+
+    // The object and room files that game.yaml names, as far as it can be read; what is wrong with it
+    // is reported when it is read for real.
+    static std::vector<std::string> files_named_by(const YAML::Node& game) {
+        std::vector<std::string> files;
+        if (!game.IsMap()) return files;
+        const auto names = [&](const char* key, auto&& file_of) {
+            const YAML::Node list = game[key];
+            if (!list.IsSequence()) return;
+            for (const YAML::Node& item : list)
+                if (const auto name = Read<std::string>::decode(item); name && file_of(*name)) files.push_back(*file_of(*name));
+        };
+        names("object_files", [](const std::string& name) {
+            return inside_folder(name) ? std::optional(name) : std::nullopt;
+        });
+        names("rooms", [](const std::string& name) {
+            return valid_room_name(name) ? std::optional("rooms/" + name + ".yaml") : std::nullopt;
+        });
+        return files;
+    }
+
+    Document read_and_parse(const std::string& file) const {
         const fs::path path = data_.folder / file;
         if (!is_file(path)) throw LoadError(file, 0, "file not found");
         std::error_code size_error;
@@ -523,7 +591,7 @@ private:
     }
 
     // The files named by 'object_files', each a relative path inside the data folder, none twice.
-    std::deque<Document> open_object_files(const Fields& game) const {
+    std::deque<Document> open_object_files(const Fields& game) {
         std::deque<Document> docs;
         if (!game.has("object_files")) return docs;
         std::map<std::string, int, std::less<>> seen;
@@ -848,12 +916,23 @@ private:
     // read once, however many frames use it.
     void check_art(const Fields& fields, std::string_view key, const std::string& art) const {
         if (!inside_folder(art)) fields.fail(key, "art " + in_quotes(art) + " must be a relative path inside art/");
-        if (checked_art_.contains(art)) return;
         if (!is_file(data_.art_path(art))) fields.fail(key, "art file " + in_quotes("art/" + art) + " not found");
-        if (const auto error = svg_error(data_.art_path(art))) {
-            fields.fail(key, "art file " + in_quotes("art/" + art) + " is not a readable SVG picture: " + *error);
+        if (pictures_.try_emplace(art).second) pictures_in_order_.push_back({art, fields.pos(key), fields.context()});
+    }
+
+    // Every art file, read by librsvg once on one of several threads; the first that fails, in the order
+    // the data names them, is reported where it was first named.
+    void check_pictures() {
+        in_parallel(pictures_in_order_.size(), [&](std::size_t i) {
+            pictures_.at(pictures_in_order_[i].art) = svg_error(data_.art_path(pictures_in_order_[i].art));
+        });
+        for (const NamedPicture& picture : pictures_in_order_) {
+            if (const auto& error = pictures_.at(picture.art)) {
+                throw LoadError(picture.where.file, picture.where.line,
+                                with_context(picture.context, "art file " + in_quotes("art/" + picture.art) +
+                                                                  " is not a readable SVG picture: " + *error));
+            }
         }
-        checked_art_.insert(art);
     }
 
     std::string art(const Fields& fields, std::string_view key) const {
@@ -1031,7 +1110,14 @@ private:
 
     GameData data_;
     std::map<int, SourcePos> instance_ids_;  // where each instance id was first placed
-    mutable std::set<std::string, std::less<>> checked_art_;
+    std::map<std::string, Parsed> preloaded_;  // parsed ahead of their turn, taken by open()
+    struct NamedPicture {
+        std::string art;
+        SourcePos where;  // where it is first named
+        std::string context;
+    };
+    mutable std::map<std::string, std::optional<std::string>> pictures_;  // art -> what librsvg says is wrong
+    mutable std::vector<NamedPicture> pictures_in_order_;
 };
 
 }  // namespace
