@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <condition_variable>
@@ -120,6 +121,12 @@ public:
         return std::exchange(finished_, {});
     }
 
+    // Whether the frame at that resolution is waiting, being rasterised or finished.
+    bool has(const Key& key) {
+        const std::scoped_lock lock(mutex_);
+        return known(key);
+    }
+
 private:
     bool known(const Key& key) const {
         return running_ == key || std::ranges::find(waiting_, key) != waiting_.end() ||
@@ -203,10 +210,17 @@ public:
             } catch (...) {
             }
         };
+        // In the window, texts beyond the budget are left to the worker: the room shows at once and they
+        // follow a frame or two later, as a zoom's new resolutions do.
+        const auto deadline = std::chrono::steady_clock::now() + text_budget;
+        std::vector<std::size_t> deferred;
         {
             std::vector<std::jthread> workers;
             if (texts > 0) workers.emplace_back([&] {
-                for (std::size_t i = 0; i < texts; ++i) rasterise(i);
+                for (std::size_t i = 0; i < texts; ++i) {
+                    if (background_ && std::chrono::steady_clock::now() > deadline) deferred.push_back(i);
+                    else rasterise(i);
+                }
             });
             std::atomic<std::size_t> next{texts};
             const std::size_t art_threads =
@@ -218,12 +232,17 @@ public:
         }
         for (std::size_t i = 0; i < missing.size(); ++i)
             if (images[i]) insert(missing[i], *images[i]);
+        for (const std::size_t i : deferred) background_->request(missing[i]);
     }
 
+    static constexpr std::chrono::milliseconds text_budget{4};
+
+    // The texture to draw the frame with; null while the worker rasterises a frame left to it.
     SDL_Texture* get(int sprite, int frame, double scale) {
         const Key key = key_for(sprite, frame, scale);
         if (const auto found = index_.find(key); found != index_.end()) return use(found->second);
         if (background_) {
+            if (!nearest_cached(key) && background_->has(key)) return nullptr;
             if (const auto stand_in = nearest_cached(key)) {
                 background_->request(key);
                 return use(*stand_in);
@@ -397,6 +416,7 @@ struct Renderer::Impl {
         const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
         if (sprite.width <= 0 || sprite.height <= 0) return;
         SDL_Texture* texture = sprites.get(item.sprite, item.frame, output_scale(item, view));
+        if (!texture) return;
         const SDL_FRect target = view.map(item.x - sprite.origin_x * item.xscale, item.y - sprite.origin_y * item.yscale,
                                           sprite.width * item.xscale, sprite.height * item.yscale);
         const int flip = (item.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.yscale < 0 ? SDL_FLIP_VERTICAL : 0);

@@ -478,6 +478,31 @@ TEST_F(BackgroundRendererTest, TextFrameFromTheWorkerMatchesOneRasterisedAtOnce)
     EXPECT_GT(inked, 20) << "the text is drawn";
 }
 
+TEST_F(BackgroundRendererTest, ManyNewTextsShowAtOnceOrAFewDrawsLaterAsTheyWouldAtOnce) {
+    // Forty text frames new in one draw, more than the first draw takes time for: those left to the
+    // worker are missing from that draw only, and every one then matches the picture drawn at once.
+    game.catalogs = {{{"pig", "Pig <i>sus</i> scrofa domesticus, the domestic pig"}}};
+    game.styles["blue"] = test::make_style("blue", 0x0000ffff, "left", "top", 4);
+    DisplayList list{0, 0, 64, 48, {}};
+    for (int i = 0; i < 40; ++i) {
+        const data::Frame text{"", {{"pig", 0, "blue", {0, 0, 8, 6}}}};
+        const int sprite = test::add_sprite(game, test::make_sprite("pig" + std::to_string(i), 8, 6, {text}));
+        list.items.emplace_back(DrawSprite{sprite, 0, double(i % 8) * 8, double(i / 8) * 8});
+    }
+    SoftwareOutput at_once(64, 48), from_worker(64, 48);
+    Renderer(at_once.renderer(), game).draw(list, surfaces, {0, 0, 64, 48});
+    Renderer renderer = make_renderer(from_worker.renderer());
+    ASSERT_TRUE(keep_trying([&] {
+        renderer.draw(list, surfaces, {0, 0, 64, 48});
+        return renderer.cached_bytes() == 40 * square_bytes(8) * 6 / 8;
+    }));
+    renderer.draw(list, surfaces, {0, 0, 64, 48});
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            expect_colour(from_worker.pixel_at(x, y), at_once.pixel_at(x, y),
+                          "at " + std::to_string(x) + "," + std::to_string(y));
+}
+
 TEST_F(BackgroundRendererTest, OnlyTheNewestResolutionAskedForIsRasterisedAndOnlyOnce) {
     SoftwareOutput output(64, 48);
     Renderer renderer = make_renderer(output.renderer());
