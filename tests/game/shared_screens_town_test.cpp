@@ -17,24 +17,17 @@ namespace {
 
 using pm::data::GameData;
 
-const pm::data::GameData& town_game() { return pellomar_test::real_data(); }
-
-pm::Registry town_registry() {
-    pm::Registry r;
-    game::register_all(r);
-    return r;
-}
-
-// Runs a scenario on the town game; on failure, the driver's message.
+// Runs a scenario on the real game; on failure, the driver's message.
 std::string run(const std::string& script) {
     pellomar_test::TempFolder folder;
     std::filesystem::path file = folder.path() / "town.scn";
     std::ofstream(file) << script;
     pm::ScenarioOptions options{file, std::nullopt};
     if (const char* shots = std::getenv("PELLOMAR_SCREENSHOT_DIR")) options.screenshot_dir = shots;
-    pm::Registry registry = town_registry();
+    pm::Registry registry;
+    game::register_all(registry);
     std::ostringstream out, err;
-    pm::ScenarioStatus status = pm::run_scenario(town_game(), registry, options, out, err);
+    pm::ScenarioStatus status = pm::run_scenario(pellomar_test::real_data(), registry, options, out, err);
     return status == pm::scenario_passed ? "" : err.str() + out.str();
 }
 
@@ -181,7 +174,7 @@ TEST(SharedScreensFromTheTown, FurtherInformationPagesAndDocuments) {
 }
 
 TEST(SharedScreensFromTheTown, PagingButtonsLieOutsideEveryArea) {
-    const GameData& game = town_game();
+    const GameData& game = pellomar_test::real_data();
     const auto& room = game.rooms[std::size_t(game.find_room("r_further_information"))];
     for (const auto& placed : room.instances) {
         const auto& object = game.objects[std::size_t(placed.object)];
