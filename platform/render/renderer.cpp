@@ -192,14 +192,14 @@ public:
     // Rasterises the frames that have no texture at any resolution yet (a room's first frame, say) all at
     // once on several threads, so that a new room costs about as much as its slowest picture: pictures
     // without text each take a thread, while the texts, which take turns behind the font lock anyway, go
-    // one after another on one thread of their own. What fails is left for get() to report.
+    // one after another on this thread meanwhile. What fails is left for get() to report.
     void prepare(const std::vector<Key>& wanted) {
         std::vector<Key> missing;
         for (const Key& key : wanted)
             if (!index_.contains(key) && !nearest_cached(key) && std::ranges::find(missing, key) == missing.end())
                 missing.push_back(key);
         if (missing.size() < 2) return;
-        // Texts first, so that the one lane for them starts at once.
+        // Texts first: this thread draws them while the others draw the pictures without text.
         const auto has_text = [&](const Key& key) { return !rasterizer_.draws_without_fonts(key.sprite, key.frame); };
         const auto texts =
             static_cast<std::size_t>(std::stable_partition(missing.begin(), missing.end(), has_text) - missing.begin());
@@ -216,12 +216,6 @@ public:
         std::vector<std::size_t> deferred;
         {
             std::vector<std::jthread> workers;
-            if (texts > 0) workers.emplace_back([&] {
-                for (std::size_t i = 0; i < texts; ++i) {
-                    if (background_ && std::chrono::steady_clock::now() > deadline) deferred.push_back(i);
-                    else rasterise(i);
-                }
-            });
             std::atomic<std::size_t> next{texts};
             const std::size_t art_threads =
                 std::min<std::size_t>(missing.size() - texts, std::max(2u, std::thread::hardware_concurrency()));
@@ -229,6 +223,11 @@ public:
                 workers.emplace_back([&] {
                     for (std::size_t i; (i = next++) < missing.size();) rasterise(i);
                 });
+            // The texts on this thread: Pango keeps a font map per thread, which a new thread would load again.
+            for (std::size_t i = 0; i < texts; ++i) {
+                if (background_ && std::chrono::steady_clock::now() > deadline) deferred.push_back(i);
+                else rasterise(i);
+            }
         }
         for (std::size_t i = 0; i < missing.size(); ++i)
             if (images[i]) insert(missing[i], *images[i]);

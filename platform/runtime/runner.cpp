@@ -2,6 +2,8 @@
 
 #include "platform/data/loader.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -178,6 +180,9 @@ void Runner::end_room() {
     layers_.clear();
     camera_.reset();
     surface_target_ = -1;
+    // What the room held goes back to the system, so that walking from room to room does not grow the
+    // process with freed but scattered heap.
+    malloc_trim(0);
 }
 
 void Runner::start_room(int index) {
