@@ -474,7 +474,7 @@ private:
         if (!game.IsMap()) return files;
         const auto names = [&](const char* key, auto&& file_of) {
             const YAML::Node list = game[key];
-            if (!list.IsSequence()) return;
+            if (!list.IsDefined() || !list.IsSequence()) return;  // a missing key gives an invalid node
             for (const YAML::Node& item : list)
                 if (const auto name = Read<std::string>::decode(item); name && file_of(*name)) files.push_back(*file_of(*name));
         };

@@ -647,6 +647,13 @@ TEST_F(LoaderTest, ShorthandsExpandToExplicitFrames) {
     for (const auto& [sprite, frames] : expected) EXPECT_EQ(describe_frames(data, sprite), frames) << sprite;
 }
 
+TEST_F(LoaderTest, GameWithoutObjectFilesHoldsItsOwnObjectsOnly) {
+    game_.replace("game.yaml", "object_files: [objects/more.yaml]\n", "");
+    const GameData data = pm::data::load_game(game_.path());
+    EXPECT_EQ(data.objects.size(), 4u);
+    EXPECT_EQ(data.find_object("o_pages"), -1);
+}
+
 TEST_F(LoaderTest, HighlightedButtonStyleDefaultsToTheRestStyle) {
     game_.replace("game.yaml", "      style_highlighted: body_hi\n", "");
     const GameData data = pm::data::load_game(game_.path());
