@@ -42,14 +42,9 @@ void drawn_frames(benchmark::State& state, pellomar_test::RealGame& game, const 
 
 // The centre of an instance's mask in room coordinates, or nothing when the room lacks it.
 inline std::optional<std::pair<double, double>> centre_of(pellomar_test::RealGame& game, int id) {
-    const auto& data = pellomar_test::real_data();
-    pm::InstanceState* inst = game.runner->find_instance(id);
+    const pm::InstanceState* inst = game.runner->find_instance(id);
     if (!inst) return std::nullopt;
-    const int sprite_index = data.objects[std::size_t(inst->object)].sprite;
-    if (sprite_index < 0) return std::nullopt;
-    const auto& sprite = data.sprites[std::size_t(sprite_index)];
-    return std::pair{inst->x + ((sprite.mask.left + sprite.mask.right) / 2 - sprite.origin_x) * inst->xscale,
-                     inst->y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst->yscale};
+    return pellomar_test::mask_centre(*inst);
 }
 
 // The id of the first instance of the object in the current room.

@@ -2,6 +2,8 @@
 // The real game data and handlers, for tests that drive the application through the runner directly.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "Game/game.hpp"
@@ -23,6 +25,16 @@ inline const pm::data::GameData& real_data() {
     return data;
 }
 
+// The centre of the instance's collision mask in room coordinates; nothing when its object has no sprite.
+inline std::optional<std::pair<double, double>> mask_centre(const pm::InstanceState& inst) {
+    const auto& data = real_data();
+    const int sprite_index = data.objects[std::size_t(inst.object)].sprite;
+    if (sprite_index < 0) return std::nullopt;
+    const auto& sprite = data.sprites[std::size_t(sprite_index)];
+    return std::pair{inst.x + ((sprite.mask.left + sprite.mask.right) / 2 - sprite.origin_x) * inst.xscale,
+                     inst.y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst.yscale};
+}
+
 struct RealGame {
     pm::Registry registry;
     SilentHost host;
@@ -38,11 +50,7 @@ struct RealGame {
     // Releases the left button over the centre of the first instance of `object`, in one frame, and runs
     // one more frame with the pointer still there.
     void click(const char* object) {
-        const auto& data = real_data();
-        pm::InstanceState* inst = runner->first_of_object(data.find_object(object));
-        const auto& sprite = data.sprites[std::size_t(data.objects[std::size_t(inst->object)].sprite)];
-        double x = inst->x + ((sprite.mask.left + sprite.mask.right) / 2 - sprite.origin_x) * inst->xscale;
-        double y = inst->y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst->yscale;
+        const auto [x, y] = *mask_centre(*runner->first_of_object(real_data().find_object(object)));
         runner->frame({x, y, true, {}, {}});
         runner->frame({x, y, false, {}, {}});
     }
