@@ -53,13 +53,13 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
     return o;
 }
 
-// The data folder beside the program: in the build tree, or installed under share/pellomar.
+// The data folder beside the program: in the build tree, or installed under the data root (share)/pellomar.
 std::filesystem::path default_data_folder(const char* argv0) {
     std::error_code ec;
     auto program = std::filesystem::canonical("/proc/self/exe", ec);
     if (ec) program = std::filesystem::absolute(argv0);
     auto dir = program.parent_path();
-    for (auto candidate : {dir / "data", dir.parent_path() / "share" / "pellomar" / "data"})
+    for (auto candidate : {dir / "data", dir.parent_path() / PELLOMAR_INSTALL_DATADIR / "pellomar" / "data"})
         if (std::filesystem::is_directory(candidate)) return candidate;
     return dir / "data";
 }
