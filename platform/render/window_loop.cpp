@@ -194,7 +194,8 @@ bool driver_named() {
     return named && *named;
 }
 
-// Why the window cannot open when SDL started with no driver of a display; nothing when it can.
+// Why the window cannot open: SDL did not start, or it fell back to a driver that shows nothing,
+// which only SDL_VIDEODRIVER may ask for. Nothing when it can open.
 std::optional<std::string> no_display(bool started) {
     if (driver_named()) {
         if (started) return std::nullopt;
