@@ -11,7 +11,8 @@
 namespace pellomar_test {
 namespace {
 
-// A run of the program with the recording message box of tests/bin first on PATH.
+// A run of the program with the recording message box of tests/bin first on PATH, and without the
+// displays of the desktop the tests may run on, where a real message box would wait for a click.
 struct StartRun {
     TempFolder folder{"pellomar-start"};
     std::filesystem::path boxes = folder.path() / "boxes";
@@ -21,6 +22,8 @@ struct StartRun {
         changes.try_emplace("PATH", std::string(PELLOMAR_TEST_DIR) + "/bin:" + (path ? path : ""));
         changes.try_emplace("PELLOMAR_MESSAGE_LOG", boxes.string());
         changes.try_emplace("SDL_VIDEODRIVER", "dummy");
+        changes.try_emplace("DISPLAY", std::nullopt);
+        changes.try_emplace("WAYLAND_DISPLAY", std::nullopt);
         return changes;
     }
     std::string shown() const {
@@ -111,10 +114,7 @@ TEST(StartErrors, WithoutADataFolderBesideTheProgramItNamesTheFoldersSearched) {
 
 TEST(StartErrors, WithoutADisplayTheWindowIsRefusedAndHeadlessModeNamed) {
     StartRun run;
-    Program program({}, run.environment({{"SDL_VIDEODRIVER", std::nullopt},
-                                         {"DISPLAY", std::nullopt},
-                                         {"WAYLAND_DISPLAY", std::nullopt},
-                                         {"XDG_RUNTIME_DIR", std::nullopt}}));
+    Program program({}, run.environment({{"SDL_VIDEODRIVER", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}}));
     EXPECT_EQ(program.wait(), 2);
     const std::string expected = "no display was found: the window needs an X11 or Wayland display (DISPLAY or "
                                  "WAYLAND_DISPLAY); pellomar --headless --script FILE runs without one";
@@ -132,7 +132,7 @@ bool catches_term(int pid) {
 
 TEST(StartErrors, AVideoDriverNamedInTheEnvironmentIsUsedEvenIfItShowsNothing) {
     StartRun run;
-    Program program({}, run.environment({{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}));
+    Program program({}, run.environment());
     while (program.running() && !catches_term(program.pid())) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(program.running()) << program.err();
     // SDL turns the signal into a quit, as closing the window does.
