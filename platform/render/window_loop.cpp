@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <set>
 #include <variant>
 #include <vector>
 
 #include "platform/render/letterbox.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/window_input.hpp"
 #include "platform/runtime/runner.hpp"
 #include "platform/services/url_opener.hpp"
 
@@ -34,32 +34,24 @@ using WindowPtr = std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)>;
 
 class WindowHost : public Host {
 public:
-    explicit WindowHost(SDL_Window* window) : window_(window) {}
+    WindowHost(SDL_Window* window, std::ostream& console)
+        : window_(window), opener_([&console](const std::string& line) { console << line << '\n' << std::flush; }) {}
     int window_width() const override { return size().first; }
     int window_height() const override { return size().second; }
     void set_window_size(int width, int height) override {
         if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
     }
-    void open_url(const std::string& url) override { open_in_browser(url); }
+    void open_url(const std::string& url) override { opener_.open(url); }
 
 private:
     SDL_Window* window_;
+    UrlOpener opener_;
     std::pair<int, int> size() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         return {w, h};
     }
 };
-
-int runner_key(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_SPACE: return vk_space;
-    case SDLK_ESCAPE: return vk_escape;
-    case SDLK_KP_PLUS: return vk_add;
-    case SDLK_KP_MINUS: return vk_subtract;
-    default: return -1;
-    }
-}
 
 class Loop {
 public:
@@ -94,8 +86,7 @@ private:
     SDL_Renderer* sdl_;
     Runner& runner_;
     Renderer renderer_;
-    FrameInput input_;
-    std::set<int> held_;
+    WindowInput input_;
 
     // Waits up to `seconds` for a first event, then takes every event there is; false when the window
     // closes.
@@ -103,43 +94,20 @@ private:
         SDL_Event e;
         bool got = SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(seconds * 1000))) == 1;
         for (; got; got = SDL_PollEvent(&e) == 1) {
-            switch (e.type) {
-            case SDL_QUIT: return false;
-            case SDL_WINDOWEVENT: shown_.reset(); break;  // uncovered or resized: draw it again
-            case SDL_MOUSEMOTION: point_to(e.motion.x, e.motion.y); break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) input_.left_released = true;
-                point_to(e.button.x, e.button.y);
-                break;
-            case SDL_KEYDOWN:
-                if (int key = runner_key(e.key.keysym.sym); key >= 0 && !e.key.repeat) {
-                    input_.pressed.push_back(key);
-                    held_.insert(key);
-                }
-                break;
-            case SDL_KEYUP: held_.erase(runner_key(e.key.keysym.sym)); break;
-            default: break;
-            }
+            if (e.type == SDL_QUIT) return false;
+            if (e.type == SDL_WINDOWEVENT) shown_.reset();  // uncovered or resized: draw it again
+            input_.add(e);
         }
         return true;
     }
 
-    void point_to(int x, int y) {
+    // The pointer is mapped through the window's present size, so a resize with the pointer still
+    // moves it in the room as well.
+    FrameInput take_input() {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         const auto& s = game_.settings;
-        Point port = window_to_port(fit_letterbox(w, h, s.design_width, s.design_height),
-                                    {double(x), double(y)}, s.design_width, s.design_height);
-        input_.pointer_x = port.x;
-        input_.pointer_y = port.y;
-    }
-
-    FrameInput take_input() {
-        input_.held.assign(held_.begin(), held_.end());
-        FrameInput now = input_;
-        input_.left_released = false;
-        input_.pressed.clear();
-        return now;
+        return input_.next_step(fit_letterbox(w, h, s.design_width, s.design_height), s.design_width, s.design_height);
     }
 
     // What the last presented frame showed: the display list, the versions of the surfaces it drew
@@ -215,7 +183,35 @@ bool has_graphics_device() {
     return false;
 }
 
+// SDL's drivers that show nothing, which it falls back to when it finds no display.
+bool shows_nothing(const char* driver) {
+    const std::string_view name = driver ? driver : "";
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+bool driver_named() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return named && *named;
+}
+
+// Why the window cannot open: SDL did not start, or it fell back to a driver that shows nothing,
+// which only SDL_VIDEODRIVER may ask for. Nothing when it can open.
+std::optional<std::string> no_display(bool started) {
+    if (driver_named()) {
+        if (started) return std::nullopt;
+        return "cannot start SDL's video driver " + std::string(SDL_GetHint(SDL_HINT_VIDEODRIVER)) + ": " + SDL_GetError();
+    }
+    if (started && !shows_nothing(SDL_GetCurrentVideoDriver())) return std::nullopt;
+    return std::string("no display was found: the window needs an X11 or Wayland display (DISPLAY or "
+                       "WAYLAND_DISPLAY); pellomar --headless --script FILE runs without one");
+}
+
 }  // namespace
+
+void show_start_error(const std::string& message, std::ostream& console) {
+    console << message << '\n';
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pellomar", message.c_str(), nullptr);
+}
 
 WindowRenderer make_window_renderer(SDL_Window* window) {
     WindowRenderer r(nullptr, SDL_DestroyRenderer);
@@ -231,8 +227,8 @@ WindowRenderer make_window_renderer(SDL_Window* window) {
 
 int run_window(const data::GameData& game, const Registry& registry, std::ostream& console) {
     SdlSession sdl;
-    if (!sdl.ok) {
-        console << "cannot start SDL: " << SDL_GetError() << '\n';
+    if (auto refused = no_display(sdl.ok)) {
+        show_start_error(*refused, console);
         return 2;
     }
     WindowPtr window(SDL_CreateWindow("Pellomar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -242,10 +238,10 @@ int run_window(const data::GameData& game, const Registry& registry, std::ostrea
     WindowRenderer renderer =
         window ? make_window_renderer(window.get()) : WindowRenderer(nullptr, SDL_DestroyRenderer);
     if (!renderer) {
-        console << "cannot open a window: " << SDL_GetError() << '\n';
+        show_start_error(std::string("cannot open a window: ") + SDL_GetError(), console);
         return 2;
     }
-    WindowHost host(window.get());
+    WindowHost host(window.get(), console);
     Runner runner(game, registry, host, console, false);
     runner.start();
     std::optional<std::string> draw_error;

@@ -6,24 +6,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/temp_folder.hpp"
 
 namespace {
 
-// Runs open_in_browser with the recording opener of tests/bin first on PATH; returns what it recorded.
+const std::string document = "https://documents.pellomar.org/wp-content/uploads/2021/05/a b;echo x.pdf";
+
+// Runs a UrlOpener with the recording opener of tests/bin first on PATH; keeps what the opener recorded
+// and what the UrlOpener reported.
 struct OpenerFixture : ::testing::Test {
-    std::filesystem::path log = std::filesystem::temp_directory_path() / ("pellomar-url-" + std::to_string(::getpid()));
+    pellomar_test::TempFolder folder;
+    std::filesystem::path log = folder.path() / "urls";
     std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::mutex mutex;
+    std::vector<std::string> reports;
+    pm::UrlOpener opener{[this](const std::string& line) {
+        std::lock_guard lock(mutex);
+        reports.push_back(line);
+    }};
 
     void SetUp() override {
-        std::filesystem::remove(log);
         ::setenv("PATH", (std::string(PELLOMAR_TEST_DIR) + "/bin:" + saved_path).c_str(), 1);
         ::setenv("PELLOMAR_URL_LOG", log.c_str(), 1);
     }
     void TearDown() override {
         ::setenv("PATH", saved_path.c_str(), 1);
-        std::filesystem::remove(log);
+        ::unsetenv("PELLOMAR_URL_STATUS");
     }
     // The opener runs in a process of its own; wait a little for its line.
     std::string recorded() {
@@ -34,20 +47,47 @@ struct OpenerFixture : ::testing::Test {
         std::getline(in, line);
         return line;
     }
+    // Waits a little for the first report; empty when there is none.
+    std::string first_report(int tries = 200) {
+        for (int i = 0; i < tries; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (!reports.empty()) return reports.front();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
 };
 
 TEST_F(OpenerFixture, HandsAnHttpsUrlToTheOpenerAsOneArgument) {
-    const std::string url = "https://documents.pellomar.org/wp-content/uploads/2021/05/a b;echo x.pdf";
-    EXPECT_TRUE(pm::open_in_browser(url));
-    EXPECT_EQ(recorded(), url);
+    EXPECT_TRUE(opener.open(document));
+    EXPECT_EQ(recorded(), document);
+    EXPECT_EQ(first_report(30), "");
 }
 
-TEST_F(OpenerFixture, RefusesOtherSchemes) {
+TEST_F(OpenerFixture, RefusesOtherSchemesAndSaysSo) {
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", ""}) {
-        EXPECT_FALSE(pm::open_in_browser(url)) << url;
+        EXPECT_FALSE(opener.open(url)) << url;
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(reports.empty()) << url;
+        EXPECT_EQ(reports.back(), "cannot open " + std::string(url) + ": only http and https URLs are opened");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST_F(OpenerFixture, AMissingOpenerIsReportedWithTheUrl) {
+    ::setenv("PATH", folder.path().c_str(), 1);  // a folder without xdg-open
+    EXPECT_FALSE(opener.open(document));
+    EXPECT_EQ(first_report(), "cannot open " + document + ": xdg-open could not be started: No such file or directory");
+}
+
+TEST_F(OpenerFixture, AFailingOpenerIsReportedWithTheUrl) {
+    ::setenv("PELLOMAR_URL_STATUS", "3", 1);
+    EXPECT_TRUE(opener.open(document));
+    EXPECT_EQ(first_report(), "cannot open " + document + ": xdg-open failed with status 3");
+    EXPECT_EQ(recorded(), document);
 }
 
 }  // namespace
