@@ -15,10 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The ids from 100000 to 100999 written in the code, with the file that names each first.
+// Every number of six or seven digits written in the code, with the file that names each first: instance
+// ids start at 100000, so a mistyped id of any range is among them.
 std::map<int, std::string> ids_named_in_code() {
     std::map<int, std::string> ids;
-    const std::regex id(R"(\b100\d{3}\b)");
+    const std::regex id(R"(\b[1-9]\d{5,6}\b)");
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(PELLOMAR_SOURCE_DIR) / "Game")) {
         if (entry.path().extension() != ".cpp" && entry.path().extension() != ".hpp") continue;
         std::ifstream in(entry.path());
