@@ -289,6 +289,8 @@ struct FaultCase {
     const char* fragment;  // part of the message
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<FaultCase> fault_cases{
     // Files that cannot be read as YAML.
     {"UnclosedFlowList", replace("game.yaml", "origin: [100, 50]", "origin: [100, 50"), "game.yaml",
