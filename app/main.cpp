@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int exit_bad_input = 2;
+constexpr int exit_stopped = 3;
 
 struct Options {
     bool help = false;
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << '\n';
     } catch (const std::invalid_argument& e) {
         std::cerr << "the game data does not match the game: " << e.what() << '\n';
+    } catch (const std::exception& e) {
+        // Anything else that stops the program (memory running out, say) is a failure, never a pass.
+        std::cerr << "pellomar stopped: " << e.what() << '\n';
+        return exit_stopped;
     }
     return exit_bad_input;
 }
