@@ -1,10 +1,10 @@
 // The layer slide shows of six house rooms: the slide control shows the two layers of the current slide
 // and hides those of every other slide in each step; the next and previous buttons move it by one.
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "Game/common/numbered_layers.hpp"
 #include "Game/common/slide_show.hpp"
 #include "Game/village/village.hpp"
 
@@ -56,36 +56,14 @@ void show_current_slide(Self& self, const LayerSlideShow& show) {
     }
 }
 
-// The slide number of a layer named like the show's layers ("Instances_7", "Backgrounds_07"), or -1.
-int slide_of_layer(const std::string& layer, std::string_view prefix) {
-    const std::string_view stem = prefix.substr(0, prefix.find('_') + 1);
-    if (!layer.starts_with(stem) || layer.size() == stem.size() || layer.size() > stem.size() + 6) return -1;
-    const std::string digits = layer.substr(stem.size());
-    if (!std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return -1;
-    return std::stoi(digits);
-}
-
-// A slide layer beyond the show's count would never be hidden and would show through every slide.
-void check_slide_layers(const DataView& data, const LayerSlideShow& show) {
-    for (const std::string& room : data.rooms_placing(show.control)) {
-        for (const std::string& layer : data.layers(room)) {
-            for (const char* prefix : {show.instance_prefix, show.background_prefix}) {
-                const int slide = slide_of_layer(layer, prefix);
-                if (slide == 0 || slide > show.slides) {
-                    data.refuse_layer(room, layer,
-                                      "the slide show of " + std::string(show.control) + " has slides 1 to " +
-                                          std::to_string(show.slides) + ", so this layer would never be hidden");
-                }
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void register_layer_slide_shows(Registry& r) {
     for (const LayerSlideShow& show : shows) {
-        r.check_data([&show](const DataView& data) { check_slide_layers(data, show); });
+        r.check_data([&show](const DataView& data) {
+            for (const std::string_view prefix : {show.instance_prefix, show.background_prefix})
+                check_numbered_layers(data, show.control, prefix.substr(0, prefix.find('_') + 1), show.slides);
+        });
         r.on(show.control, Event::Create, [&show](Self& self) {
             self.set("no_frames", show.slides);
             self.set("current_frame", 1);

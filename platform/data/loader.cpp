@@ -79,13 +79,15 @@ constexpr std::uintmax_t max_file_bytes = 4u << 20;  // one YAML file
 // What parsing may cost, so that no data folder takes more than a few hundred megabytes or a few
 // seconds before its first fault is named. An item (a map, a list or a value) costs yaml-cpp about
 // 500 bytes; the real data holds about 30 000 items in all, at most 5 100 in one file, 430 KB of
-// YAML, and 470 SVG files of at most 22 KB and 220 elements each, 1.7 MB in all.
+// YAML, and 470 SVG files of at most 22 KB and 220 elements each, 1.7 MB and 25 500 elements in all.
+// librsvg reads about a million elements in 3 s on 4 threads.
 constexpr std::size_t max_file_items = 100000;
 constexpr std::size_t max_total_items = 300000;
 constexpr std::uintmax_t max_total_bytes = 16u << 20;  // every YAML file together
 constexpr std::uintmax_t max_svg_bytes = 1u << 20;     // one art file
 constexpr std::size_t max_svg_elements = 20000;       // its elements, counted by their '<'
-constexpr std::uintmax_t max_total_svg_bytes = 64u << 20;
+constexpr std::uintmax_t max_total_svg_bytes = 16u << 20;
+constexpr std::size_t max_total_svg_elements = 250000;
 constexpr const char* host_variable = "PELLOMAR_DOCUMENTS_HOST";
 constexpr std::string_view host_rule = "letters, digits, dots and hyphens, with an optional :port 1..65535";
 
@@ -1072,9 +1074,12 @@ private:
             return "makes the art files pass " + std::to_string(max_total_svg_bytes >> 20) + " MiB together";
         }
         std::ifstream stream(target, std::ios::binary);
-        const auto elements = std::count(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>(), '<');
-        if (std::size_t(elements) > max_svg_elements) {
-            return "holds more than " + std::to_string(max_svg_elements) + " elements";
+        const auto elements = std::size_t(
+            std::count(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>(), '<'));
+        art_elements_ += elements;
+        if (elements > max_svg_elements) return "holds more than " + std::to_string(max_svg_elements) + " elements";
+        if (art_elements_ > max_total_svg_elements) {
+            return "makes the art files hold more than " + std::to_string(max_total_svg_elements) + " elements together";
         }
         return std::nullopt;
     }
@@ -1280,6 +1285,7 @@ private:
     mutable std::map<std::string, std::optional<std::string>> pictures_;  // art -> what librsvg says is wrong
     mutable std::vector<NamedPicture> pictures_in_order_;
     mutable std::uintmax_t art_bytes_ = 0;  // of the art files named so far
+    mutable std::size_t art_elements_ = 0;
 };
 
 }  // namespace

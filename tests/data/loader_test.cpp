@@ -648,6 +648,35 @@ TEST_F(LoaderTest, TheBytesOfEveryFileTogetherAreBounded) {
     EXPECT_NE(error->message().find("pass 16 MiB together"), std::string::npos) << error->what();
 }
 
+TEST_F(LoaderTest, TheArtOfEveryFileTogetherIsBounded) {
+    struct Case {
+        const char* name;
+        int files;
+        std::string picture;  // of each file, within the bounds of one
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"elements", 13, crowded_picture(19990), "makes the art files hold more than 250000 elements together"},
+        {"bytes", 17, padded_picture((1u << 20) - 4096), "makes the art files pass 16 MiB together"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        std::string frames;
+        for (int i = 1; i <= c.files; ++i) {
+            const std::string art = "many/" + std::to_string(i) + ".svg";
+            game.write("art/" + art, c.picture);
+            frames += "      - art: " + art + "\n";
+        }
+        game.write("objects/more.yaml", "sprites:\n  s_many:\n    size: [4, 4]\n    frames:\n" + frames);
+        const std::optional<LoadError> error = load_fault(game.path());
+        ASSERT_TRUE(error.has_value()) << "the game loaded";
+        EXPECT_EQ(error->file(), "objects/more.yaml");
+        EXPECT_EQ(error->line(), game.line_of("objects/more.yaml", "art: many/" + std::to_string(c.files) + ".svg"));
+        EXPECT_NE(error->message().find(c.fragment), std::string::npos) << error->what();
+    }
+}
+
 TEST_F(LoaderTest, ArtLinkedFromOutsideTheFolderIsRefused) {
     const pellomar_test::TempFolder outside{"pellomar-outside"};
     std::ofstream(outside.path() / "close.svg") << picture;

@@ -38,6 +38,9 @@ const Change changes[] = {
     {"a 10th slide of a 9-slide house story", "rooms/r301_pig_keeping.yaml", "layers:\n",
      "layers:\n  - name: Instances_10\n    depth: 300\n", "name: Instances_10",
      "layer 'Instances_10': the slide show of o31_slide_control has slides 1 to 9"},
+    {"an 11th section of a 10-section topic room", "rooms/r431_diagnosis.yaml", "layers:\n",
+     "layers:\n  - name: Menu_11\n    depth: 300\n", "name: Menu_11",
+     "layer 'Menu_11': the slide show of o431_menu has slides 1 to 10"},
 };
 
 std::string read(const fs::path& file) {
