@@ -91,8 +91,7 @@ constexpr std::size_t max_total_svg_elements = 250000;
 constexpr const char* host_variable = "PELLOMAR_DOCUMENTS_HOST";
 constexpr std::string_view host_rule = "letters, digits, dots and hyphens, with an optional :port 1..65535";
 
-// Quotes a text for a message, cut after a few dozen characters, with control characters and bytes
-// that are not UTF-8 written as \xNN, so that the message stays one short, readable line.
+// A value quoted for a message, so that the message stays one short, readable line.
 std::string in_quotes(std::string_view text) { return quoted(text); }
 
 // The 1-based line of a node; nodes without a position (an empty document) give 0.

@@ -50,15 +50,16 @@ struct NumberRule {
 constexpr NumberRule coordinate_rule{"two numbers", false, int_min};
 constexpr NumberRule frame_rule{"a whole count of at least 1", true, 1};
 
-// Bounds that keep a wrong scenario from running for hours or filling the memory; the largest real
-// scenarios are about 18 KB long and run 1500 frames, 66 frames of the game at 30 steps a second
-// take 2 s, and a million frames in the headless driver about a second where nothing is drawn.
-constexpr std::size_t max_scenario_bytes = 1u << 20;
-constexpr double max_frames_per_command = 100000;
-constexpr double max_frames_per_scenario = 1000000;
 constexpr NumberRule url_count_rule{"a whole count of at least 0", true, 0};
 constexpr NumberRule id_rule{"a whole number", true, int_min};
 constexpr NumberRule nth_rule{"a whole K of at least 1 after #", true, 1};
+
+// Bounds that keep a wrong scenario from running for hours or filling the memory. The largest real
+// scenarios are about 18 KB long and run 1500 frames; the headless driver runs up to about a million
+// frames a second, far fewer where a room is drawn.
+constexpr std::size_t max_scenario_bytes = 1u << 20;
+constexpr double max_frames_per_command = 100000;
+constexpr double max_frames_per_scenario = 1000000;
 
 double read_number(std::string_view word, const std::string& who, const NumberRule& rule) {
     auto n = parse_number(word);
