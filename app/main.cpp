@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int exit_bad_input = 2;
+constexpr int exit_stopped = 3;
 
 struct Options {
     bool help = false;
@@ -118,6 +119,10 @@ int run(const Options& options, const char* argv0) {
         return refuse(options, e.what());
     } catch (const std::invalid_argument& e) {
         return refuse(options, std::string("the game data does not match the game: ") + e.what());
+    } catch (const std::exception& e) {
+        // Anything else that stops the program (memory running out, say) is a failure, never a pass.
+        std::cerr << "pellomar stopped: " << e.what() << '\n';
+        return exit_stopped;
     }
 }
 

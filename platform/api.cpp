@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/data/loader.hpp"
 #include "platform/runtime/runner.hpp"
 
 namespace pm {
@@ -92,6 +93,75 @@ void Registry::room_creation(std::string_view room, RoomCode code) {
 
 void Registry::require_frames(std::string_view object, int frames) {
     frame_needs_.push_back({std::string(object), frames});
+}
+
+void Registry::check_data(DataCheck check) { data_checks_.push_back(std::move(check)); }
+
+// The data views of start-up checks
+
+namespace {
+
+const data::Object& known_object(const data::GameData& game, std::string_view name) {
+    const int object = game.find_object(name);
+    if (object < 0) {
+        throw data::LoadError(game.object_order.file, game.object_order.line,
+                              "data checked of unknown object " + std::string(name));
+    }
+    return game.objects[static_cast<std::size_t>(object)];
+}
+
+const data::Room& known_room(const data::GameData& game, std::string_view name) {
+    const int room = game.find_room(name);
+    if (room < 0) {
+        throw data::LoadError(game.room_order.file, game.room_order.line,
+                              "data checked of unknown room " + std::string(name));
+    }
+    return game.rooms[static_cast<std::size_t>(room)];
+}
+
+// The frame of the object's sprite, if it has one.
+const data::Frame* frame_of(const data::GameData& game, std::string_view object, int frame) {
+    const int sprite = known_object(game, object).sprite;
+    if (sprite < 0 || frame < 0) return nullptr;
+    const auto& frames = game.sprites[static_cast<std::size_t>(sprite)].frames;
+    return static_cast<std::size_t>(frame) < frames.size() ? &frames[static_cast<std::size_t>(frame)] : nullptr;
+}
+
+}  // namespace
+
+bool DataView::frame_has_text(std::string_view object, int frame) const {
+    const data::Frame* found = frame_of(*game_, object, frame);
+    return found && !found->texts.empty();
+}
+
+std::vector<std::string> DataView::rooms_placing(std::string_view object) const {
+    const int index = known_object(*game_, object).index;
+    std::vector<std::string> rooms;
+    for (const data::Room& room : game_->rooms) {
+        if (std::ranges::any_of(room.instances, [&](const data::Placed& p) { return p.object == index; }))
+            rooms.push_back(room.name);
+    }
+    return rooms;
+}
+
+std::vector<std::string> DataView::layers(std::string_view room) const {
+    std::vector<std::string> names;
+    for (const data::Layer& layer : known_room(*game_, room).layers) names.push_back(layer.name);
+    return names;
+}
+
+void DataView::refuse_frame(std::string_view object, int frame, const std::string& why) const {
+    const data::Frame* found = frame_of(*game_, object, frame);
+    const data::SourcePos where = found ? found->pos : known_object(*game_, object).pos;
+    throw data::LoadError(where.file, where.line,
+                          "frame " + std::to_string(frame) + " of object " + data::quoted(object) + ": " + why);
+}
+
+void DataView::refuse_layer(std::string_view room, std::string_view layer, const std::string& why) const {
+    const data::Room& found = known_room(*game_, room);
+    const auto named = std::ranges::find(found.layers, layer, &data::Layer::name);
+    const data::SourcePos where = named != found.layers.end() ? named->pos : found.pos;
+    throw data::LoadError(where.file, where.line, "layer " + data::quoted(layer) + ": " + why);
 }
 
 void event_inherited() { R().inherited(); }

@@ -6,11 +6,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/services/surfaces.hpp"
 #include "platform/value.hpp"
 
 namespace pm {
+
+namespace data {
+struct GameData;
+}
 
 class Runner;
 struct InstanceState;
@@ -82,6 +87,24 @@ Ref object(std::string_view name);  // an unknown object name is a programming f
 using Handler = std::function<void(Self&)>;
 using RoomCode = std::function<void()>;
 
+// The game data as the application's start-up checks see it, before any room runs: what its code can
+// reach of the data. A refusal stops the start like a fault of the data, with the file and line of the
+// frame or layer refused. An unknown object or room is refused at the list that lacks it.
+class DataView {
+public:
+    explicit DataView(const data::GameData& game) : game_(&game) {}
+    bool frame_has_text(std::string_view object, int frame) const;  // false beyond the sprite's frames
+    std::vector<std::string> rooms_placing(std::string_view object) const;  // in room order
+    std::vector<std::string> layers(std::string_view room) const;
+    [[noreturn]] void refuse_frame(std::string_view object, int frame, const std::string& why) const;
+    [[noreturn]] void refuse_layer(std::string_view room, std::string_view layer, const std::string& why) const;
+
+private:
+    const data::GameData* game_;
+};
+
+using DataCheck = std::function<void(const DataView&)>;
+
 // The handlers of the application, registered once before the game starts. Registering for an object
 // or room the game data lacks is refused when the runner starts.
 class Registry {
@@ -91,6 +114,8 @@ public:
     void room_creation(std::string_view room, RoomCode code);
     // The object's sprite must hold exactly this many frames (its frames per language, say).
     void require_frames(std::string_view object, int frames);
+    // A check of what the code can reach, run when the runner starts (after the frame counts).
+    void check_data(DataCheck check);
 
     struct Entry {
         std::string object;
@@ -109,11 +134,13 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     const std::vector<RoomEntry>& room_codes() const { return rooms_; }
     const std::vector<FrameNeed>& frame_needs() const { return frame_needs_; }
+    const std::vector<DataCheck>& data_checks() const { return data_checks_; }
 
 private:
     std::vector<Entry> entries_;
     std::vector<RoomEntry> rooms_;
     std::vector<FrameNeed> frame_needs_;
+    std::vector<DataCheck> data_checks_;
 };
 
 // Runs the parent object's handler of the event being handled, if any ancestor has one.

@@ -2,6 +2,7 @@
 // down button; the row chosen shows its term's explanation. Slots 88 and 89 (the last page's rows 9 and
 // 10) are empty and cannot be chosen.
 #include <cmath>
+#include <string>
 
 #include "Game/common/language.hpp"
 #include "Game/common/vertical_menu.hpp"
@@ -85,9 +86,28 @@ void turn_page(Self& self, int direction, int other_id) {
     self.set("visible", !nearly_equal(slides_value("current_page"), direction > 0 ? last : 0));
 }
 
+// A term or text put in an empty slot could never be chosen, so the slot's frames must hold none.
+void check_empty_slots(const DataView& data) {
+    for (const char* object : {"ox_glossary_slides", "ox_glossary_menu_item"}) {
+        for (int language = 0; language < 2; ++language) {
+            for (const double slot : empty_slots) {
+                const int frame = static_cast<int>(slot) + language * slots_per_language;
+                if (data.frame_has_text(object, frame)) {
+                    data.refuse_frame(object, frame,
+                                      "slot " + std::to_string(static_cast<int>(slot)) +
+                                          " of the glossary cannot be chosen (it shows " +
+                                          std::to_string(static_cast<int>(last_term) + 1) +
+                                          " terms a language), so this frame must hold no text");
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void register_glossary(Registry& r) {
+    r.check_data(check_empty_slots);
     r.require_frames("ox_glossary_slides", 2 * slots_per_language);
     r.require_frames("ox_glossary_menu_item", 2 * slots_per_language);
     r.on("ox_glossary_slides", Event::Create, slides_create);

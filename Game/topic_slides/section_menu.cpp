@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Game/common/language.hpp"
+#include "Game/common/numbered_layers.hpp"
 #include "Game/common/vertical_menu.hpp"
 #include "Game/topic_slides/topic_slides.hpp"
 
@@ -30,6 +31,9 @@ void register_section_menus(Registry& r) {
     for (const TopicRoom& room : topic_rooms()) {
         std::string entry = room.object("menu");
         r.require_frames(entry, 2 * room.sections());
+        r.check_data([&room, entry](const DataView& data) {
+            check_numbered_layers(data, entry, "Menu_", room.sections());
+        });
         r.on(entry, Event::Create, [](Self& self) {
             self.set("image_index", self.get("image_index").number() + self.get("image_number").number() / 2 * current_language());
         });

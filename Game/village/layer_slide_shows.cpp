@@ -2,7 +2,9 @@
 // and hides those of every other slide in each step; the next and previous buttons move it by one.
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "Game/common/numbered_layers.hpp"
 #include "Game/common/slide_show.hpp"
 #include "Game/village/village.hpp"
 
@@ -58,6 +60,10 @@ void show_current_slide(Self& self, const LayerSlideShow& show) {
 
 void register_layer_slide_shows(Registry& r) {
     for (const LayerSlideShow& show : shows) {
+        r.check_data([&show](const DataView& data) {
+            for (const std::string_view prefix : {show.instance_prefix, show.background_prefix})
+                check_numbered_layers(data, show.control, prefix.substr(0, prefix.find('_') + 1), show.slides);
+        });
         r.on(show.control, Event::Create, [&show](Self& self) {
             self.set("no_frames", show.slides);
             self.set("current_frame", 1);

@@ -54,6 +54,7 @@ struct TextPart {
 struct Frame {
     std::string art;
     std::vector<TextPart> texts;
+    SourcePos pos = {};  // where it is described
 };
 
 // Collision rectangle in sprite pixels, half-open: [left, right) x [top, bottom).
@@ -135,6 +136,8 @@ struct GameData {
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<Catalog> catalogs;  // indexed by language: 0 English, 1 French
+    SourcePos room_order;           // game.yaml's 'rooms'
+    SourcePos object_order;         // game.yaml's 'object_files', or its 'objects' when it names no file
 
     int find_sprite(std::string_view name) const;  // -1 if none
     int find_object(std::string_view name) const;

@@ -1,5 +1,6 @@
 #include "platform/data/loader.hpp"
 
+#include <glib.h>
 #include <librsvg/rsvg.h>
 #include <pango/pango.h>
 #include <yaml-cpp/depthguard.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -28,6 +30,26 @@
 #include <vector>
 
 namespace pm::data {
+
+std::string quoted(std::string_view text) {
+    constexpr std::size_t most_bytes = 100;
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string out = "'";
+    while (!text.empty() && out.size() <= most_bytes) {
+        const gchar* valid_end = nullptr;
+        g_utf8_validate(text.data(), static_cast<gssize>(std::min<std::size_t>(text.size(), 4)), &valid_end);
+        const auto byte = static_cast<unsigned char>(text.front());
+        const std::size_t length =
+            valid_end == text.data() ? 1 : std::size_t(g_utf8_next_char(text.data()) - text.data());
+        if (valid_end == text.data() || byte < 0x20 || byte == 0x7f) {
+            out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        } else {
+            out += text.substr(0, length);
+        }
+        text.remove_prefix(length);
+    }
+    return out + (text.empty() ? "'" : "...'");
+}
 
 LoadError::LoadError(std::string file, int line, std::string message)
     : std::runtime_error(file + ":" + std::to_string(line) + ": " + message),
@@ -50,26 +72,27 @@ constexpr double max_position = 16384;            // instance positions, origins
 constexpr double max_scale = 16;                  // an instance's scale, either sign
 constexpr double max_style_size = 400;            // text size in pixels
 constexpr double max_line_spacing = 8;
-constexpr double max_room_speed = 240;            // steps per second
+constexpr double min_room_speed = 1;              // steps per second: slower would look stopped
+constexpr double max_room_speed = 240;
 constexpr std::size_t max_frames = 1000;          // frames of one sprite
 constexpr std::uintmax_t max_file_bytes = 4u << 20;  // one YAML file
+// What parsing may cost, so that no data folder takes more than a few hundred megabytes or a few
+// seconds before its first fault is named. An item (a map, a list or a value) costs yaml-cpp about
+// 500 bytes; the real data holds about 30 000 items in all, at most 5 100 in one file, 430 KB of
+// YAML, and 470 SVG files of at most 22 KB and 220 elements each, 1.7 MB and 25 500 elements in all.
+// librsvg reads about a million elements in 3 s on 4 threads.
+constexpr std::size_t max_file_items = 100000;
+constexpr std::size_t max_total_items = 300000;
+constexpr std::uintmax_t max_total_bytes = 16u << 20;  // every YAML file together
+constexpr std::uintmax_t max_svg_bytes = 1u << 20;     // one art file
+constexpr std::size_t max_svg_elements = 20000;       // its elements, counted by their '<'
+constexpr std::uintmax_t max_total_svg_bytes = 16u << 20;
+constexpr std::size_t max_total_svg_elements = 250000;
 constexpr const char* host_variable = "PELLOMAR_DOCUMENTS_HOST";
 constexpr std::string_view host_rule = "letters, digits, dots and hyphens, with an optional :port 1..65535";
 
-// Quotes a text for a message, with control characters written as \xNN so the message stays one line.
-std::string in_quotes(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            constexpr std::string_view hex = "0123456789abcdef";
-            quoted += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
+// A value quoted for a message, so that the message stays one short, readable line.
+std::string in_quotes(std::string_view text) { return quoted(text); }
 
 // The 1-based line of a node; nodes without a position (an empty document) give 0.
 int line_of(const YAML::Node& node) { return node.Mark().line + 1; }
@@ -105,40 +128,82 @@ void guarded(const Document& doc, Action&& action) {
     }
 }
 
-// Notes where each YAML document of a file starts; nothing else is needed from the events.
-class DocumentStarts final : public YAML::EventHandler {
+// Counts the items of a YAML text's first document (each map, list and value, and for an alias the
+// items it repeats) and notes where each document starts; the item that passes the limit stops it.
+class ItemCounter final : public YAML::EventHandler {
 public:
+    ItemCounter(std::string file, std::size_t limit, std::string too_many)
+        : file_(std::move(file)), limit_(limit), too_many_(std::move(too_many)) {}
+
     std::vector<YAML::Mark> marks;
+    std::size_t items = 0;
 
     void OnDocumentStart(const YAML::Mark& mark) override { marks.push_back(mark); }
     void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
-    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
-    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-    void OnMapEnd() override {}
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { add(mark, 1, anchor); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+        const auto size = sizes_.find(anchor);
+        add(mark, size == sizes_.end() ? 1 : size->second, 0);
+    }
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
+        add(mark, 1, anchor);
+    }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                         YAML::EmitterStyle::value) override {
+        open(mark, anchor);
+    }
+    void OnSequenceEnd() override { close(); }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                    YAML::EmitterStyle::value) override {
+        open(mark, anchor);
+    }
+    void OnMapEnd() override { close(); }
+
+private:
+    void add(const YAML::Mark& mark, std::size_t count, YAML::anchor_t anchor) {
+        if (marks.size() > 1) return;  // only the first document is kept
+        items += count;
+        if (anchor != YAML::NullAnchor) sizes_[anchor] = count;
+        if (items > limit_) throw LoadError(file_, mark.line + 1, too_many_);
+    }
+    void open(const YAML::Mark& mark, YAML::anchor_t anchor) {
+        open_.emplace_back(anchor, items);
+        add(mark, 1, YAML::NullAnchor);
+    }
+    void close() {
+        const auto [anchor, start] = open_.back();
+        open_.pop_back();
+        if (anchor != YAML::NullAnchor) sizes_[anchor] = items - start;
+    }
+
+    std::string file_;
+    std::size_t limit_;
+    std::string too_many_;
+    std::vector<std::pair<YAML::anchor_t, std::size_t>> open_;  // open maps and lists: anchor, items before
+    std::map<YAML::anchor_t, std::size_t> sizes_;
 };
 
-// yaml-cpp stops silently at text it cannot place after a document (and YAML::LoadAll loops forever on a
-// stray ','), so the text is asked for a second document, never a third, to find such leftovers.
-std::optional<YAML::Mark> second_document(const std::string& text) {
+// The items of a text's first document, refused past `limit` with `too_many` at the item's line. yaml-cpp
+// stops silently at text it cannot place after a document (and YAML::LoadAll loops forever on a stray
+// ','), so the text is asked for a second document, never a third, to find such leftovers.
+std::size_t count_items(const std::string& file, const std::string& text, std::size_t limit,
+                        const std::string& too_many) {
     std::istringstream stream(text);
     YAML::Parser parser(stream);
-    DocumentStarts starts;
-    for (int document = 0; document < 2 && parser.HandleNextDocument(starts); ++document) {
+    ItemCounter counter(file, limit, too_many);
+    for (int document = 0; document < 2 && parser.HandleNextDocument(counter); ++document) {
     }
-    return starts.marks.size() > 1 ? std::optional(starts.marks[1]) : std::nullopt;
+    if (counter.marks.size() > 1) {
+        throw LoadError(file, counter.marks[1].line + 1, "unexpected content after the end of the YAML document");
+    }
+    return counter.items;
 }
 
-Document parse_document(const std::string& file, const std::string& text) {
+// Turns what yaml-cpp throws while a text is read into a fault of that file.
+template <class Action>
+auto yaml_guarded(const std::string& file, Action&& action) {
     try {
-        YAML::Node root = YAML::Load(text);
-        if (const auto extra = second_document(text)) {
-            throw LoadError(file, extra->line + 1, "unexpected content after the end of the YAML document");
-        }
-        return {file, std::move(root)};
+        return action();
     } catch (const YAML::DeepRecursion& error) {
         throw LoadError(file, error.mark.line + 1, "lists or maps are nested too deeply (" +
                                                        std::to_string(error.depth()) + " levels)");
@@ -441,30 +506,109 @@ private:
     using FrameReader = std::vector<Frame> (GameLoader::*)(const Fields&, const Box&) const;
 
     Document open(const std::string& file) {
-        if (const auto found = preloaded_.find(file); found != preloaded_.end()) {
-            Parsed parsed = std::move(found->second);
-            preloaded_.erase(found);
-            if (parsed.error) std::rethrow_exception(parsed.error);
-            return std::move(*parsed.document);
-        }
-        return read_and_parse(file);
+        if (!preloaded_.contains(file)) preload({file});
+        const auto found = preloaded_.find(file);
+        Parsed parsed = std::move(found->second);
+        preloaded_.erase(found);
+        if (parsed.error) std::rethrow_exception(parsed.error);
+        return std::move(*parsed.document);
     }
 
     struct Parsed {
         std::optional<Document> document;
         std::exception_ptr error;
+        std::string text;  // until it is parsed
+        std::size_t items = 0;
     };
 
+    // Reads, counts and parses the files not yet read, charging each in turn to what the whole data may
+    // cost: the file that passes a bound is refused, and those after it are left for open() to refuse.
     void preload(const std::vector<std::string>& files) {
-        std::vector<Parsed> parsed(files.size());
-        in_parallel(files.size(), [&](std::size_t i) {
-            try {
-                parsed[i].document = read_and_parse(files[i]);
-            } catch (...) {
-                parsed[i].error = std::current_exception();
-            }
+        std::vector<std::string> taken;
+        for (const std::string& file : files) {
+            if (preloaded_.contains(file) || std::ranges::find(taken, file) != taken.end()) continue;
+            taken.push_back(file);
+            if (!charge_bytes(file)) break;
+        }
+        std::vector<Parsed> parsed(taken.size());
+        in_parallel(taken.size(), [&](std::size_t i) {
+            if (preloaded_.contains(taken[i])) return;  // refused by its size
+            attempt(parsed[i], [&] { read_and_count(taken[i], parsed[i]); });
         });
-        for (std::size_t i = 0; i < files.size(); ++i) preloaded_.try_emplace(files[i], std::move(parsed[i]));
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            if (preloaded_.contains(taken[i]) || parsed[i].error) continue;
+            if (!charge_items(taken[i], parsed[i])) {
+                taken.resize(i + 1);
+                break;
+            }
+        }
+        in_parallel(taken.size(), [&](std::size_t i) {
+            if (preloaded_.contains(taken[i]) || parsed[i].error) return;
+            attempt(parsed[i], [&] {
+                const std::string text = std::exchange(parsed[i].text, {});
+                parsed[i].document = yaml_guarded(taken[i], [&] { return Document(taken[i], YAML::Load(text)); });
+            });
+        });
+        for (std::size_t i = 0; i < taken.size(); ++i) preloaded_.try_emplace(taken[i], std::move(parsed[i]));
+    }
+
+    template <class Action>
+    static void attempt(Parsed& parsed, Action&& action) {
+        try {
+            action();
+        } catch (...) {
+            parsed.error = std::current_exception();
+        }
+    }
+
+    // Counts the file's bytes to those of every YAML file; false, with the file refused, past the bound.
+    bool charge_bytes(const std::string& file) {
+        std::error_code no_size;
+        const std::uintmax_t size = fs::file_size(data_.folder / file, no_size);
+        if (!no_size) total_bytes_ += size;
+        if (total_bytes_ <= max_total_bytes) return true;
+        Parsed refused;
+        refused.error = std::make_exception_ptr(LoadError(
+            file, 0, "the YAML files of the game data pass " + std::to_string(max_total_bytes >> 20) +
+                         " MiB together with this one"));
+        preloaded_.try_emplace(file, std::move(refused));
+        return false;
+    }
+
+    // Counts the file's items to those of every YAML file; false, with the file refused at the item
+    // that passes the bound.
+    bool charge_items(const std::string& file, Parsed& parsed) {
+        if (total_items_ + parsed.items <= max_total_items) {
+            total_items_ += parsed.items;
+            return true;
+        }
+        const std::string too_many = "the YAML files of the game data hold more than " +
+                                     std::to_string(max_total_items) + " items (maps, lists and values) together";
+        attempt(parsed, [&] {
+            count_items(file, parsed.text, max_total_items - total_items_, too_many);  // throws at the item
+            throw LoadError(file, 0, too_many);
+        });
+        total_items_ = max_total_items;  // nothing more fits
+        return false;
+    }
+
+    void read_and_count(const std::string& file, Parsed& parsed) const {
+        const fs::path path = data_.folder / file;
+        if (!is_file(path)) throw LoadError(file, 0, "file not found");
+        std::error_code size_error;
+        if (fs::file_size(path, size_error) > max_file_bytes) {
+            throw LoadError(file, 0, "file is larger than " + std::to_string(max_file_bytes >> 20) + " MiB");
+        }
+        std::ifstream stream(path, std::ios::binary);
+        if (!stream) throw LoadError(file, 0, "file cannot be read");
+        std::ostringstream text;
+        text << stream.rdbuf();
+        parsed.text = std::move(text).str();
+        parsed.items = yaml_guarded(file, [&] {
+            return count_items(file, parsed.text, max_file_items,
+                               "the file holds more than " + std::to_string(max_file_items) +
+                                   " items (maps, lists and values)");
+        });
     }
 
     // The object and room files that game.yaml names, as far as it can be read; what is wrong with it
@@ -487,20 +631,6 @@ private:
         return files;
     }
 
-    Document read_and_parse(const std::string& file) const {
-        const fs::path path = data_.folder / file;
-        if (!is_file(path)) throw LoadError(file, 0, "file not found");
-        std::error_code size_error;
-        if (fs::file_size(path, size_error) > max_file_bytes) {
-            throw LoadError(file, 0, "file is larger than " + std::to_string(max_file_bytes >> 20) + " MiB");
-        }
-        std::ifstream stream(path, std::ios::binary);
-        if (!stream) throw LoadError(file, 0, "file cannot be read");
-        std::ostringstream text;
-        text << stream.rdbuf();
-        return parse_document(file, text.str());
-    }
-
     // ---- bounds
 
     static std::string number(double value) { return Value(value).to_string(); }
@@ -515,7 +645,8 @@ private:
     }
 
     static void require_speed(const Fields& fields, std::string_view key, double speed) {
-        fields.require(speed > 0 && speed <= max_room_speed, key, within("greater than 0", max_room_speed));
+        fields.require(speed >= min_room_speed && speed <= max_room_speed, key,
+                       within("at least " + number(min_room_speed), max_room_speed));
     }
 
     static void require_position(const Fields& fields, std::string_view key, std::initializer_list<double> values) {
@@ -563,6 +694,9 @@ private:
     void read_game(const Document& doc) {
         const Fields game(doc, doc.root(), "", {"settings", "styles", "sprites", "objects", "object_files", "rooms"});
         const std::vector<YAML::Node> room_names = read_room_order(game);
+        data_.room_order = game.pos("rooms");
+        for (const std::string_view key : {"objects", "object_files"})
+            if (game.has(key)) data_.object_order = game.pos(key);
         read_settings(game.map("settings", {"room_speed", "documents_host", "design_size"}));
         if (game.has("styles")) read_styles(game);
         // Sprites of every file come first, so that an object may use a sprite of any file; objects
@@ -769,7 +903,7 @@ private:
         for (const YAML::Node& item : sprite.list("frames")) {
             const Fields fields(sprite.doc(), item, sprite.context_prefix() + "frame " + std::to_string(frames.size()),
                                 {"art", "texts"});
-            Frame frame{optional_art(fields, "art"), {}};
+            Frame frame{optional_art(fields, "art"), {}, fields.pos()};
             if (fields.has("texts")) {
                 for (const YAML::Node& text : fields.list("texts")) {
                     const Fields text_fields(fields.doc(), text,
@@ -802,7 +936,7 @@ private:
         }
         std::vector<Frame> frames;
         for (int language = 0; language < language_count; ++language) {
-            frames.push_back({arts[language], label(fields, "style", language, whole)});
+            frames.push_back({arts[language], label(fields, "style", language, whole), fields.pos()});
         }
         return frames;
     }
@@ -816,8 +950,8 @@ private:
         const std::string_view highlighted_style = fields.has("style_highlighted") ? "style_highlighted" : "style";
         std::vector<Frame> frames;
         for (int language = 0; language < language_count; ++language) {
-            frames.push_back({rest_art, label(fields, "style", language, whole)});
-            frames.push_back({highlighted_art, label(fields, highlighted_style, language, whole)});
+            frames.push_back({rest_art, label(fields, "style", language, whole), fields.pos()});
+            frames.push_back({highlighted_art, label(fields, highlighted_style, language, whole), fields.pos()});
         }
         return frames;
     }
@@ -845,7 +979,7 @@ private:
     Frame page_frame(const Fields& page, const Fields& block, const std::string& block_art, const Box& block_box,
                      int language) const {
         if (page.has("art") && page.has("arts")) page.fail("arts", "'art' and 'arts' exclude each other");
-        Frame frame{block_art, {}};
+        Frame frame{block_art, {}, page.pos()};
         if (page.has("art")) frame.art = art(page, "art");
         if (page.has("arts")) {
             const auto arts = page.get<std::array<std::string, language_count>>("arts");
@@ -874,7 +1008,7 @@ private:
 
     std::vector<Frame> two_frames(const Fields& sprite, const Box&) const {
         const Fields fields = sprite.map("two_frame", {"art", "art_highlighted"});
-        return {Frame{art(fields, "art"), {}}, Frame{art(fields, "art_highlighted"), {}}};
+        return {Frame{art(fields, "art"), {}, fields.pos()}, Frame{art(fields, "art_highlighted"), {}, fields.pos()}};
     }
 
     // The optional `text` of a shorthand, in one language.
@@ -917,7 +1051,36 @@ private:
     void check_art(const Fields& fields, std::string_view key, const std::string& art) const {
         if (!inside_folder(art)) fields.fail(key, "art " + in_quotes(art) + " must be a relative path inside art/");
         if (!is_file(data_.art_path(art))) fields.fail(key, "art file " + in_quotes("art/" + art) + " not found");
-        if (pictures_.try_emplace(art).second) pictures_in_order_.push_back({art, fields.pos(key), fields.context()});
+        if (pictures_.contains(art)) return;
+        if (const auto error = art_bound_error(art)) fields.fail(key, "art file " + in_quotes("art/" + art) + " " + *error);
+        pictures_.try_emplace(art);
+        pictures_in_order_.push_back({art, fields.pos(key), fields.context()});
+    }
+
+    // What is wrong with an art file before librsvg reads it: a link that leads out of the data folder,
+    // or more bytes or elements than a picture of the game needs (librsvg holds every element).
+    std::optional<std::string> art_bound_error(const std::string& art) const {
+        std::error_code error;
+        const fs::path target = fs::canonical(data_.art_path(art), error);
+        const fs::path folder = fs::canonical(data_.folder, error);
+        if (error || !inside_folder(target.lexically_relative(folder).string())) {
+            return "leads out of the data folder through a symbolic link";
+        }
+        const std::uintmax_t size = fs::file_size(target, error);
+        art_bytes_ += size;
+        if (size > max_svg_bytes) return "is larger than " + std::to_string(max_svg_bytes >> 20) + " MiB";
+        if (art_bytes_ > max_total_svg_bytes) {
+            return "makes the art files pass " + std::to_string(max_total_svg_bytes >> 20) + " MiB together";
+        }
+        std::ifstream stream(target, std::ios::binary);
+        const auto elements = std::size_t(
+            std::count(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>(), '<'));
+        art_elements_ += elements;
+        if (elements > max_svg_elements) return "holds more than " + std::to_string(max_svg_elements) + " elements";
+        if (art_elements_ > max_total_svg_elements) {
+            return "makes the art files hold more than " + std::to_string(max_total_svg_elements) + " elements together";
+        }
+        return std::nullopt;
     }
 
     // Every art file, read by librsvg once on one of several threads; the first that fails, in the order
@@ -1111,6 +1274,8 @@ private:
     GameData data_;
     std::map<int, SourcePos> instance_ids_;  // where each instance id was first placed
     std::map<std::string, Parsed> preloaded_;  // parsed ahead of their turn, taken by open()
+    std::uintmax_t total_bytes_ = 0;           // of the YAML files read so far
+    std::size_t total_items_ = 0;
     struct NamedPicture {
         std::string art;
         SourcePos where;  // where it is first named
@@ -1118,6 +1283,8 @@ private:
     };
     mutable std::map<std::string, std::optional<std::string>> pictures_;  // art -> what librsvg says is wrong
     mutable std::vector<NamedPicture> pictures_in_order_;
+    mutable std::uintmax_t art_bytes_ = 0;  // of the art files named so far
+    mutable std::size_t art_elements_ = 0;
 };
 
 }  // namespace

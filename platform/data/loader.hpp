@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/data/game_data.hpp"
 
@@ -22,6 +23,10 @@ private:
     int line_;
     std::string message_;
 };
+
+// A value quoted for a message: cut after about 100 bytes ("..."), control characters and bytes that
+// are not UTF-8 written as \xNN.
+std::string quoted(std::string_view text);
 
 // Reads game.yaml, every room file, both catalogs, and checks that every art file exists.
 GameData load_game(const std::filesystem::path& folder);

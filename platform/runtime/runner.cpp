@@ -57,17 +57,28 @@ Runner& Runner::current() {
     return *current_runner;
 }
 
+namespace {
+
+// Code for a room or object that the game data lacks: refused like a fault of the data, at the list
+// that should have named it.
+[[noreturn]] void refuse_unknown(const data::SourcePos& list, const std::string& message) {
+    throw data::LoadError(list.file, list.line, message);
+}
+
+}  // namespace
+
 void Runner::register_handlers(const Registry& registry) {
     for (const auto& entry : registry.entries()) {
         int object = game_.find_object(entry.object);
-        if (object < 0) throw std::invalid_argument("code for unknown object " + entry.object);
+        if (object < 0) refuse_unknown(game_.object_order, "code for unknown object " + entry.object);
         if (!handlers_[static_cast<std::size_t>(object)].try_emplace({entry.event, entry.key}, entry.handler).second)
             throw std::invalid_argument("two handlers for one event of object " + entry.object);
     }
     for (const auto& need : registry.frame_needs()) check_frames(need);
+    for (const auto& check : registry.data_checks()) check(DataView(game_));
     for (const auto& entry : registry.room_codes()) {
         int index = game_.find_room(entry.room);
-        if (index < 0) throw std::invalid_argument("creation code for unknown room " + entry.room);
+        if (index < 0) refuse_unknown(game_.room_order, "creation code for unknown room " + entry.room);
         room_codes_[index] = entry.code;
     }
 }
@@ -75,7 +86,7 @@ void Runner::register_handlers(const Registry& registry) {
 // Refused like any fault of the game data, naming the sprite's place in it.
 void Runner::check_frames(const Registry::FrameNeed& need) const {
     int object = game_.find_object(need.object);
-    if (object < 0) throw std::invalid_argument("frames needed of unknown object " + need.object);
+    if (object < 0) refuse_unknown(game_.object_order, "frames needed of unknown object " + need.object);
     int sprite = game_.objects[static_cast<std::size_t>(object)].sprite;
     const data::SourcePos& where = game_.objects[static_cast<std::size_t>(object)].pos;
     if (sprite < 0)

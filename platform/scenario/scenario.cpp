@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <streambuf>
+#include <string_view>
 #include <utility>
 
 #include "platform/render/renderer.hpp"
@@ -48,9 +49,17 @@ struct NumberRule {
 };
 constexpr NumberRule coordinate_rule{"two numbers", false, int_min};
 constexpr NumberRule frame_rule{"a whole count of at least 1", true, 1};
+
 constexpr NumberRule url_count_rule{"a whole count of at least 0", true, 0};
 constexpr NumberRule id_rule{"a whole number", true, int_min};
 constexpr NumberRule nth_rule{"a whole K of at least 1 after #", true, 1};
+
+// Bounds that keep a wrong scenario from running for hours or filling the memory. The largest real
+// scenarios are about 18 KB long and run 1500 frames; the headless driver runs up to about a million
+// frames a second, far fewer where a room is drawn.
+constexpr std::size_t max_scenario_bytes = 1u << 20;
+constexpr double max_frames_per_command = 100000;
+constexpr double max_frames_per_scenario = 1000000;
 
 double read_number(std::string_view word, const std::string& who, const NumberRule& rule) {
     auto n = parse_number(word);
@@ -148,7 +157,9 @@ void check_command(const ScenarioCommand& c) {
         read_number(c.words[1], name, coordinate_rule);
         read_number(c.words[2], name, coordinate_rule);
     }
-    if (name == "frame" && c.words.size() == 2) read_number(c.words[1], name, frame_rule);
+    if (name == "frame" && c.words.size() == 2 && read_number(c.words[1], name, frame_rule) > max_frames_per_command)
+        throw std::invalid_argument("frame: " + c.words[1] + " frames in one command; at most " +
+                                    std::to_string(int(max_frames_per_command)) + " are allowed");
     if (name == "screenshot") {
         const std::string& file = c.words[1];
         bool plain = std::all_of(file.begin(), file.end(), [](unsigned char ch) {
@@ -450,18 +461,61 @@ private:
     }
 };
 
+// The frames a command runs: `frame N` N, `click` two.
+double frames_of(const ScenarioCommand& c) {
+    if (c.words[0] == "click") return 2;
+    if (c.words[0] != "frame") return 0;
+    return c.words.size() == 2 ? *parse_number(c.words[1]) : 1;
+}
+
+// The whole file, refused when it is not a readable file or passes the size bound (so that a device such
+// as /dev/zero is not read for ever).
+std::string read_scenario_text(const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        throw std::runtime_error(file.string() + ": is a folder, not a scenario file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(file.string() + ": cannot read the scenario file");
+    std::string text(max_scenario_bytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    if (in.bad()) throw std::runtime_error(file.string() + ": cannot read the scenario file");
+    text.resize(std::size_t(in.gcount()));
+    if (text.size() > max_scenario_bytes)
+        throw std::runtime_error(file.string() + ": the scenario file is larger than " +
+                                 std::to_string(max_scenario_bytes >> 20) + " MiB");
+    return text;
+}
+
+// The lines of a text, without a leading UTF-8 byte order mark and without the CR of CRLF line ends.
+std::vector<std::string> scenario_lines(std::string_view text) {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<ScenarioCommand> parse_scenario(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file.string() + ": cannot read the scenario file");
+    const std::vector<std::string> lines = scenario_lines(read_scenario_text(file));
     std::vector<ScenarioCommand> commands;
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
+    double frames = 0;
+    for (int line = 1; line <= int(lines.size()); ++line) {
         try {
-            ScenarioCommand c{line, split_words(text)};
+            ScenarioCommand c{line, split_words(lines[std::size_t(line - 1)])};
             if (c.words.empty()) continue;
             check_command(c);
+            frames += frames_of(c);
+            if (frames > max_frames_per_scenario)
+                throw std::invalid_argument("the scenario runs more than " +
+                                            std::to_string(int(max_frames_per_scenario)) + " frames in all");
             commands.push_back(std::move(c));
         } catch (const std::invalid_argument& e) {
             throw std::runtime_error(file.string() + ":" + std::to_string(line) + ": " + e.what());

@@ -279,6 +279,35 @@ protected:
     GameFolder game_;
 };
 
+// ---- generated texts of the bounds' cases
+
+// `count` lines "- ITEM".
+std::string list_of(std::size_t count, std::string_view item = "x") {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "- " + std::string(item) + "\n";
+    return text;
+}
+
+// A valid SVG picture padded to `bytes` by a comment, or holding `elements` empty groups.
+std::string padded_picture(std::size_t bytes) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><!--" + std::string(bytes, 'x') +
+           "--></svg>";
+}
+std::string crowded_picture(std::size_t elements) {
+    std::string groups;
+    for (std::size_t i = 0; i < elements; ++i) groups += "<g/>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">" + groups + "</svg>";
+}
+
+// A map whose second key repeats, through aliases, a list of 1000 items 101 times.
+std::string aliased_lists() {
+    std::string list = "[x";
+    for (int i = 1; i < 1000; ++i) list += ", x";
+    std::string aliases = "[*a";
+    for (int i = 1; i < 101; ++i) aliases += ", *a";
+    return "a: &a " + list + "]\nb: " + aliases + "]\n";
+}
+
 // ---- faults
 
 struct FaultCase {
@@ -286,7 +315,7 @@ struct FaultCase {
     Patch patch;
     const char* file;      // where the fault is reported
     const char* at;        // text whose first line in that file is the reported line; "" for line 0
-    const char* fragment;  // part of the message
+    std::string fragment;  // part of the message
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -450,9 +479,11 @@ const std::vector<FaultCase> fault_cases{
     {"ZeroRoomHeight", replace("rooms/r_menu.yaml", "size: [2048, 768]", "size: [2048, 0]"), "rooms/r_menu.yaml",
      "size:", "'size' must be greater than 0"},
     {"ZeroRoomSpeed", replace("rooms/r_title.yaml", "speed: 60", "speed: 0"), "rooms/r_title.yaml", "speed: 0",
-     "'speed' must be greater than 0"},
+     "'speed' must be at least 1 and at most 240"},
     {"ZeroDefaultRoomSpeed", replace("game.yaml", "room_speed: 30", "room_speed: 0"), "game.yaml", "room_speed",
-     "'room_speed' must be greater than 0"},
+     "'room_speed' must be at least 1 and at most 240"},
+    {"RoomSpeedBelowOneStepASecond", replace("game.yaml", "room_speed: 30", "room_speed: 0.0001"), "game.yaml",
+     "room_speed", "'room_speed' must be at least 1 and at most 240"},
     {"NegativeDesignHeight",
      replace("game.yaml", "  room_speed: 30\n", "  room_speed: 30\n  design_size: [1024, -768]\n"), "game.yaml",
      "design_size", "'design_size' must be greater than 0"},
@@ -504,7 +535,7 @@ const std::vector<FaultCase> fault_cases{
     {"LineSpacingTooLarge", replace("game.yaml", "line_spacing: 1.5", "line_spacing: 1e9"), "game.yaml",
      "line_spacing", "'line_spacing' must be greater than 0 and at most 8"},
     {"SpeedTooHigh", replace("rooms/r_title.yaml", "speed: 60", "speed: 100000"), "rooms/r_title.yaml", "speed:",
-     "'speed' must be greater than 0 and at most 240"},
+     "'speed' must be at least 1 and at most 240"},
     {"ScaleTooLarge", replace("rooms/r_title.yaml", "scale: [2, 0.5]", "scale: [2, -1e6]"), "rooms/r_title.yaml",
      "scale:", "'scale' must lie between -16 and 16"},
     {"PositionTooFar", replace("rooms/r_title.yaml", "x: 112, y: 90", "x: 112, y: 1e300"), "rooms/r_title.yaml",
@@ -549,6 +580,18 @@ const std::vector<FaultCase> fault_cases{
     {"PageUnknownMessage", replace("objects/more.yaml", "- text: msg.title", "- text: msg.none"), "objects/more.yaml",
      "text: msg.none", "message 'msg.none' is missing from lang/en.yaml"},
 
+    // What a file may cost, beyond its bytes.
+    {"ItemsPastTheFileBound", rewrite("rooms/r_menu.yaml", list_of(99999) + "- passing\n" + list_of(10)),
+     "rooms/r_menu.yaml", "- passing", "holds more than 100000 items"},
+    {"AliasesPastTheFileBound", rewrite("rooms/r_menu.yaml", aliased_lists()), "rooms/r_menu.yaml", "b:",
+     "holds more than 100000 items"},
+    {"ArtLargerThanOneMiB", rewrite("art/close.svg", padded_picture(1u << 20)), "game.yaml", "art: close.svg",
+     "art file 'art/close.svg' is larger than 1 MiB"},
+    {"ArtOfTooManyElements", rewrite("art/close.svg", crowded_picture(20000)), "game.yaml", "art: close.svg",
+     "art file 'art/close.svg' holds more than 20000 elements"},
+    {"LongValueCutInTheMessage", replace("game.yaml", "sprite: s_close\n", "sprite: s_" + std::string(300, 'a') + "\n"),
+     "game.yaml", "sprite: s_aaa", "unknown sprite 's_" + std::string(98, 'a') + "...'"},
+
     // The documents host setting.
     {"HostWithAPath", replace("game.yaml", "docs.example.org", "docs.example.org/files"), "game.yaml", "documents_host",
      "'documents_host' is not a valid host"},
@@ -577,6 +620,104 @@ TEST_P(LoadFaultTest, IsReportedWithFileLineAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest, ::testing::ValuesIn(fault_cases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// ---- bounds of the whole data folder
+
+TEST_F(LoaderTest, TheItemsOfEveryFileTogetherAreBounded) {
+    // Two catalogs and a room file, each under the bound of one file, together past the bound of all:
+    // the room file, read last, is refused.
+    std::string messages;
+    for (int i = 0; i < 49990; ++i) messages += "extra." + std::to_string(i) + ": text\n";
+    for (const char* file : {"lang/en.yaml", "lang/fr.yaml"}) game_.write(file, game_.read(file) + messages);
+    game_.write("rooms/r_menu.yaml", list_of(99990));
+    const std::optional<LoadError> error = load_fault(game_.path());
+    ASSERT_TRUE(error.has_value()) << "the game loaded";
+    EXPECT_EQ(error->file(), "rooms/r_menu.yaml") << error->what();
+    EXPECT_GT(error->line(), 90000) << error->what();
+    EXPECT_NE(error->message().find("hold more than 300000 items"), std::string::npos) << error->what();
+}
+
+TEST_F(LoaderTest, TheBytesOfEveryFileTogetherAreBounded) {
+    // Five files of 3.5 MiB, each under the 4 MiB of one file: the fifth read passes 16 MiB.
+    const std::string padding(7u << 19, '#');
+    for (const char* file : {"lang/en.yaml", "lang/fr.yaml", "objects/more.yaml", "rooms/r_title.yaml", "rooms/r_menu.yaml"}) {
+        game_.write(file, game_.read(file) + padding + "\n");
+    }
+    const std::optional<LoadError> error = load_fault(game_.path());
+    ASSERT_TRUE(error.has_value()) << "the game loaded";
+    EXPECT_EQ(error->file(), "rooms/r_menu.yaml") << error->what();
+    EXPECT_EQ(error->line(), 0) << error->what();
+    EXPECT_NE(error->message().find("pass 16 MiB together"), std::string::npos) << error->what();
+}
+
+TEST_F(LoaderTest, TheArtOfEveryFileTogetherIsBounded) {
+    struct Case {
+        const char* name;
+        int files;
+        std::string picture;  // of each file, within the bounds of one
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"elements", 13, crowded_picture(19990), "makes the art files hold more than 250000 elements together"},
+        {"bytes", 17, padded_picture((1u << 20) - 4096), "makes the art files pass 16 MiB together"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        std::string frames;
+        for (int i = 1; i <= c.files; ++i) {
+            const std::string art = "many/" + std::to_string(i) + ".svg";
+            game.write("art/" + art, c.picture);
+            frames += "      - art: " + art + "\n";
+        }
+        game.write("objects/more.yaml", "sprites:\n  s_many:\n    size: [4, 4]\n    frames:\n" + frames);
+        const std::optional<LoadError> error = load_fault(game.path());
+        ASSERT_TRUE(error.has_value()) << "the game loaded";
+        EXPECT_EQ(error->file(), "objects/more.yaml");
+        EXPECT_EQ(error->line(), game.line_of("objects/more.yaml", "art: many/" + std::to_string(c.files) + ".svg"));
+        EXPECT_NE(error->message().find(c.fragment), std::string::npos) << error->what();
+    }
+}
+
+TEST_F(LoaderTest, ArtLinkedFromOutsideTheFolderIsRefused) {
+    const pellomar_test::TempFolder outside{"pellomar-outside"};
+    std::ofstream(outside.path() / "close.svg") << picture;
+    fs::remove(game_.path() / "art/close.svg");
+    fs::create_symlink(outside.path() / "close.svg", game_.path() / "art/close.svg");
+    const std::optional<LoadError> error = load_fault(game_.path());
+    ASSERT_TRUE(error.has_value()) << "the game loaded";
+    EXPECT_EQ(error->file(), "game.yaml");
+    EXPECT_EQ(error->line(), game_.line_of("game.yaml", "art: close.svg"));
+    EXPECT_NE(error->message().find("'art/close.svg' leads out of the data folder"), std::string::npos)
+        << error->what();
+}
+
+TEST_F(LoaderTest, ArtLinkedWithinTheFolderLoads) {
+    fs::remove(game_.path() / "art/close.svg");
+    fs::create_symlink("button.svg", game_.path() / "art/close.svg");
+    EXPECT_NO_THROW(pm::data::load_game(game_.path()));
+}
+
+TEST_F(LoaderTest, TheListsOfRoomsAndObjectsAreFound) {
+    const GameData data = pm::data::load_game(game_.path());
+    EXPECT_EQ(data.room_order.file, "game.yaml");
+    EXPECT_EQ(data.room_order.line, game_.line_of("game.yaml", "rooms:"));
+    EXPECT_EQ(data.object_order.file, "game.yaml");
+    EXPECT_EQ(data.object_order.line, game_.line_of("game.yaml", "object_files:"));
+}
+
+TEST(QuotedValue, EscapesWhatIsNotPrintableUtf8AndCutsLongValues) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "'plain'"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"},  // UTF-8 kept
+        {"a\tb", "'a\\x09b'"},
+        {"bad\xff\xc3", "'bad\\xff\\xc3'"},  // a stray byte, a sequence cut short
+        {std::string("nul\0", 4), "'nul\\x00'"},
+        {std::string(100, 'a'), "'" + std::string(100, 'a') + "'"},
+        {std::string(101, 'a'), "'" + std::string(100, 'a') + "...'"},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(pm::data::quoted(value), expected);
+}
 
 // ---- the valid game
 

@@ -408,6 +408,16 @@ TEST(RunnerReferences, ObjectReferenceReadsTheFirstInstanceAndWritesAll) {
 
 // Rooms and assets
 
+// The fault of the game data that refuses the start, if any.
+std::optional<data::LoadError> start_fault(Harness& h) {
+    try {
+        h.start();
+    } catch (const data::LoadError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 TEST(RunnerStart, FrameCountsTheGameNeedsAreCheckedBeforeItStarts) {
     struct Case {
         const char* name;
@@ -428,18 +438,64 @@ TEST(RunnerStart, FrameCountsTheGameNeedsAreCheckedBeforeItStarts) {
         h.game.data().sprites[0].pos = {"game.yaml", 12};
         h.game.data().objects[3].pos = {"game.yaml", 40};
         h.registry.require_frames(c.object, c.frames);
-        if (!c.fault) {
-            EXPECT_NO_THROW(h.start());
-            continue;
-        }
-        try {
-            h.start();
-            ADD_FAILURE() << "accepted";
-        } catch (const data::LoadError& e) {
-            EXPECT_EQ(e.file(), "game.yaml");
-            EXPECT_EQ(e.line(), std::string(c.object) == "o_plain" ? 40 : 12);
-            EXPECT_EQ(e.message(), c.fault);
-        }
+        const std::optional<data::LoadError> e = start_fault(h);
+        ASSERT_EQ(e.has_value(), c.fault != nullptr);
+        if (!e) continue;
+        EXPECT_EQ(e->file(), "game.yaml");
+        EXPECT_EQ(e->line(), std::string(c.object) == "o_plain" ? 40 : 12);
+        EXPECT_EQ(e->message(), c.fault);
+    }
+}
+
+// The application's checks of what its code can reach see the data and refuse it at the frame or layer
+// concerned, or at the list that lacks an object or room they name.
+TEST(RunnerStart, DataChecksRefuseAtTheFrameOrLayerConcerned) {
+    struct Case {
+        const char* name;
+        DataCheck check;
+        const char* file;  // nullptr: accepted
+        int line;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a frame without text passes",
+         [](const DataView& d) {
+             if (d.frame_has_text("o_button", 0) || d.frame_has_text("o_button", 3)) d.refuse_frame("o_button", 0, "-");
+         },
+         nullptr, 0, ""},
+        {"a frame with text",
+         [](const DataView& d) {
+             if (d.frame_has_text("o_button", 1)) d.refuse_frame("o_button", 1, "cannot be shown");
+         },
+         "objects/a.yaml", 21, "frame 1 of object 'o_button': cannot be shown"},
+        {"a layer of a room placing the object",
+         [](const DataView& d) {
+             for (const std::string& room : d.rooms_placing("o_other"))
+                 for (const std::string& layer : d.layers(room)) d.refuse_layer(room, layer, "never hidden");
+         },
+         "rooms/r_second.yaml", 4, "layer 'Instances': never hidden"},
+        {"an unknown object", [](const DataView& d) { d.frame_has_text("o_nowhere", 0); }, "game.yaml", 8,
+         "data checked of unknown object o_nowhere"},
+        {"an unknown room", [](const DataView& d) { d.layers("r_nowhere"); }, "game.yaml", 9,
+         "data checked of unknown room r_nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        fixture::add_standard_rooms(h.game);
+        data::GameData& game = h.game.data();
+        game.sprites[0].frames[1].texts.push_back({"msg", 0, "body", {}});
+        game.sprites[0].frames[1].pos = {"objects/a.yaml", 21};
+        game.rooms[1].layers[0].pos = {"rooms/r_second.yaml", 4};
+        game.object_order = {"game.yaml", 8};
+        game.room_order = {"game.yaml", 9};
+        h.registry.check_data(c.check);
+        const std::optional<data::LoadError> e = start_fault(h);
+        ASSERT_EQ(e.has_value(), c.file != nullptr);
+        if (!e) continue;
+        EXPECT_EQ(e->file(), c.file);
+        EXPECT_EQ(e->line(), c.line);
+        EXPECT_EQ(e->message(), c.fault);
     }
 }
 
@@ -471,6 +527,8 @@ TEST(RunnerStart, HandlersMustNameKnownObjectsAndRoomsOncePerEvent) {
         SCOPED_TRACE(c.name);
         Harness h;
         fixture::add_standard_rooms(h.game);
+        h.game.data().object_order = {"game.yaml", 8};
+        h.game.data().room_order = {"game.yaml", 9};
         c.add(h.registry);
         if (!c.fault) {
             EXPECT_NO_THROW(h.start());
@@ -479,6 +537,10 @@ TEST(RunnerStart, HandlersMustNameKnownObjectsAndRoomsOncePerEvent) {
         try {
             h.start();
             ADD_FAILURE() << "accepted";
+        } catch (const data::LoadError& e) {  // the game data lacks what the code names
+            EXPECT_EQ(e.file(), "game.yaml");
+            EXPECT_EQ(e.line(), std::string(c.name) == "unknown room" ? 9 : 8);
+            EXPECT_EQ(e.message(), c.fault);
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), c.fault);
         }

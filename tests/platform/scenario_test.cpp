@@ -70,6 +70,12 @@ TEST(ScenarioParse, ErrorsNameTheFileAndLine) {
         {"two url counts", "expect urls 1 2\n", 1, "wrong number of arguments for \"expect urls\""},
         {"console without text", "expect console\n", 1, "wrong number of arguments"},
         {"asset without a name", "expect global g @\n", 1, "@ needs the name"},
+        // Bounds on how long a scenario runs.
+        {"frames beyond the bound of a command", "frame 100001\n", 1, "frame: 100001 frames in one command"},
+        {"a billion frames", "frame\nframe 1000000000\n", 2, "at most 100000 are allowed"},
+        {"frames beyond the bound of a scenario", "frame 100000\nframe 100000\nframe 100000\nframe 100000\n"
+         "frame 100000\nframe 100000\nframe 100000\nframe 100000\nframe 100000\nframe 100000\nclick 1 1\n",
+         11, "the scenario runs more than 1000000 frames in all"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +89,37 @@ TEST(ScenarioParse, ErrorsNameTheFileAndLine) {
             EXPECT_NE(message.find(c.what), std::string::npos) << message;
         }
     }
+}
+
+TEST(ScenarioParse, RefusesWhatIsNotAScenarioFileOfABoundedSize) {
+    const fixture::TempFolder folder;
+    const std::filesystem::path large = folder.path() / "large.scn";
+    std::ofstream(large) << std::string((1u << 20) - 5, '#') << "\nframe\n";
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder.path(), ": is a folder, not a scenario file"},
+        {"/dev/zero", ": the scenario file is larger than 1 MiB"},
+        {large, ": the scenario file is larger than 1 MiB"},
+        {folder.path() / "missing.scn", ": cannot read the scenario file"},
+    };
+    for (const auto& [file, what] : cases) {
+        SCOPED_TRACE(file.string());
+        try {
+            parse_scenario(file);
+            ADD_FAILURE() << "no parse error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + what);
+        }
+    }
+}
+
+TEST(ScenarioParse, AcceptsAByteOrderMarkAndCrlfLineEnds) {
+    Script script("\xEF\xBB\xBF" "frame 2\r\nexpect error Unexisting room\r\n\r\nexpect global title \"A\"\r\n");
+    const auto commands = parse_scenario(script.path());
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].words, (std::vector<std::string>{"frame", "2"}));
+    EXPECT_EQ(commands[1].words, (std::vector<std::string>{"expect", "error", "Unexisting room"}));
+    EXPECT_EQ(commands[2].line, 4);
+    EXPECT_EQ(commands[2].words, (std::vector<std::string>{"expect", "global", "title", "\"A\""}));
 }
 
 TEST(ScenarioParse, ReadsCommandsWithTheirLines) {
