@@ -1,7 +1,10 @@
-// Decoding speed of the video extension beside the ffmpeg tool's own decoding of the same file.
+// Decoding speed of the video extension beside the ffmpeg tool's own decoding of the same file, the
+// cost of starting the title room (which holds the intro video's player), and of a drawn frame of the
+// title while the intro video plays.
 #include "platform/video/video.hpp"
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/bench_game.hpp"
 
 namespace {
 
@@ -92,5 +97,32 @@ void BM_FfmpegToolDecodesWholeFile(benchmark::State& state) {
     state.counters["ffmpeg_tool_s"] = benchmark::Counter(total_seconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FfmpegToolDecodesWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The language button restarts the title room; each start makes a new intro video player. The CPU time
+// counts every thread of the process, the video decoders' included, until the next start.
+void BM_TitleRoomStart(benchmark::State& state) {
+    pellomar_test::RealGame game;
+    const double cpu_before = process_cpu_seconds();
+    for (auto _ : state) game.click("o1_title_button_language");
+    if (game.runner->stopped()) state.SkipWithError(game.runner->error()->c_str());
+    state.counters["cpu_ms_per_start"] =
+        benchmark::Counter((process_cpu_seconds() - cpu_before) * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TitleRoomStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drawn frame of the title while the intro video plays: its frame goes from the decoder to the screen.
+void BM_TitleFrameWhileTheVideoPlays(benchmark::State& state) {
+    pellomar_test::RealGame game;
+    game.click("o1_title_button_video");
+    constexpr double still[][2] = {{10, 10}};
+    pellomar_bench::drawn_frames(state, game, still);
+}
+BENCHMARK(BM_TitleFrameWhileTheVideoPlays)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
