@@ -4,6 +4,7 @@
 #include "platform/video/video.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,10 +55,27 @@ const std::string& bench_video() {
     return video.path();
 }
 
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of the children waited for so far: the ffmpeg tool's runs.
+double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Beside the wall time, which other work on the machine stretches, the CPU time of every thread (the
+// decoder's and FFmpeg's own included) per file.
 void BM_ExtensionDecodesWholeFile(benchmark::State& state) {
     const std::string& file = bench_video();
     std::ostringstream console;
     std::int64_t grabs = 0;
+    const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         pm::VideoExtension videos(true, console);
         const int handle = videos.add(file);
@@ -76,12 +94,15 @@ void BM_ExtensionDecodesWholeFile(benchmark::State& state) {
     const auto frames = static_cast<double>(grabs);
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["frames_per_file"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s_per_file"] =
+        benchmark::Counter(process_cpu_seconds() - cpu_before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ExtensionDecodesWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfmpegToolDecodesWholeFile(benchmark::State& state) {
     const std::string command = "ffmpeg -nostdin -v error -i '" + bench_video() + "' -f null -";
     double total_seconds = 0;
+    const double cpu_before = children_cpu_seconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
@@ -95,14 +116,10 @@ void BM_FfmpegToolDecodesWholeFile(benchmark::State& state) {
     }
     state.SetLabel(bench_video());
     state.counters["ffmpeg_tool_s"] = benchmark::Counter(total_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s_per_file"] =
+        benchmark::Counter(children_cpu_seconds() - cpu_before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FfmpegToolDecodesWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-double process_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The language button restarts the title room; each start makes a new intro video player. The CPU time
 // counts every thread of the process, the video decoders' included, until the next start.

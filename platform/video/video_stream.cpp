@@ -64,10 +64,10 @@ void refuse_too_large(const AVFormatContext& format) {
 
 // The best video stream with a decoder and a frame size, or the error that says why there is none.
 int find_sized_video_stream(AVFormatContext& format) {
-    const int index = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* decoder = nullptr;  // asking for it passes over streams that no decoder can decode
+    const int index = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (index < 0) return index;
     const AVCodecParameters* parameters = format.streams[index]->codecpar;
-    if (!avcodec_find_decoder(parameters->codec_id)) return AVERROR_DECODER_NOT_FOUND;
     return parameters->width > 0 && parameters->height > 0 ? index : AVERROR_INVALIDDATA;
 }
 
