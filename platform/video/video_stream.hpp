@@ -1,7 +1,7 @@
 #pragma once
-// One open video file. FrameDecoder runs the FFmpeg demuxer and decoder on a thread of its own and
-// keeps a small queue of RGBA frames; VideoStream adds the playback state and the clock that decides
-// which of those frames is shown.
+// One open video file. VideoFile is the file read as far as its header; FrameDecoder runs the FFmpeg
+// demuxer and decoder on a thread of its own and keeps a small queue of RGBA frames; VideoStream adds
+// the playback state and the clock that decides which of those frames is shown.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
