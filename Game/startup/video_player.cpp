@@ -1,5 +1,6 @@
 // The video players: each opens one webm file from the working directory when its room starts, copies
-// the playing video's frame into its frame buffer every step and draws it 640 x 480 at (192, 144).
+// the playing video's frame into its frame buffer every step and draws it 640 x 480 at (192, 144); the
+// surface it draws takes the frame buffer again only after a step has grabbed a frame into it.
 // Space pauses and resumes; escape (and Game End) releases the video, frame buffer and surface.
 #include <array>
 
@@ -33,18 +34,21 @@ void open(Self& self, const Player& p) {
         if (p.starts_at_once) video_play(v);
         self.set("w", video_get_width(v));
         self.set("h", video_get_height(v));
-        self.set("chan", buffer_sizeof(buffer_u64));
+        self.set("chan", buffer_sizeof(buffer_u32));  // one RGBA pixel
         double size = self.get("chan").number() * self.get("w").number() * self.get("h").number();
         self.set("buff", buffer_create(size, buffer_fixed, self.get("chan").number()));
         self.set("surf", -1);
+        self.set("grabbed", 0);
     }
     window_set_size(window_get_width(), window_get_height());
 }
 
 void grab(Self& self) {
     double v = video_of(self);
-    if (video_exists(v) && video_is_playing(v))
+    if (video_exists(v) && video_is_playing(v)) {
         video_grab_frame_buffer(v, buffer_get_address(self.get("buff").number()));
+        self.set("grabbed", 1);
+    }
 }
 
 void draw(Self& self) {
@@ -55,8 +59,10 @@ void draw(Self& self) {
         surface_set_target(self.get("surf").number());
         draw_clear_alpha(c_black, 0);
         surface_reset_target();
+        self.set("grabbed", 1);
     }
-    buffer_set_surface(self.get("buff").number(), self.get("surf").number(), 0);
+    if (self.get("grabbed").truthy()) buffer_set_surface(self.get("buff").number(), self.get("surf").number(), 0);
+    self.set("grabbed", 0);
     draw_surface_stretched(self.get("surf").number(), 192, 144, 640, 480);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "platform/video/video_stream.hpp"
 
@@ -53,8 +54,16 @@ bool VideoExtension::is_paused(int handle) const {
     return stream && stream->is_paused();
 }
 
+// The decoder starts at the first play: a file whose header read well but whose decoder cannot start
+// becomes unplayable then.
 void VideoExtension::play(int handle) {
-    if (VideoStream* stream = find(handle)) stream->play();
+    VideoStream* stream = find(handle);
+    if (!stream) return;
+    try {
+        stream->play();
+    } catch (const std::exception& failure) {
+        make_unplayable(handle, failure.what());
+    }
 }
 
 void VideoExtension::pause(int handle) {
@@ -78,13 +87,17 @@ void VideoExtension::grab_frame(int handle, std::span<std::uint8_t> dest) {
     if (!stream) return;
     const auto frame_bytes = std::size_t(stream->width()) * std::size_t(stream->height()) * 4;
     if (dest.size() < frame_bytes) {
-        console_ << "video: cannot play " << paths_[handle] << ": its frames of " << frame_bytes
-                 << " bytes do not fit the frame buffer of " << dest.size() << " bytes\n";
-        streams_[handle] = nullptr;
-        paths_.erase(handle);
+        make_unplayable(handle, "its frames of " + std::to_string(frame_bytes) +
+                                    " bytes do not fit the frame buffer of " + std::to_string(dest.size()) + " bytes");
         return;
     }
     stream->grab_frame(dest);
+}
+
+void VideoExtension::make_unplayable(int handle, const std::string& reason) {
+    console_ << "video: cannot play " << paths_[handle] << ": " << reason << '\n';
+    streams_[handle] = nullptr;
+    paths_.erase(handle);
 }
 
 void VideoExtension::advance(double seconds) {

@@ -1,5 +1,5 @@
 #pragma once
-// The video extension: webm (VP8/VP9) playback with FFmpeg. Each opened video decodes on a thread of
+// The video extension: webm (VP8/VP9) playback with FFmpeg. Each played video decodes on a thread of
 // its own into a small queue of RGBA frames; the game thread only takes frames out of it.
 //
 // Video time advances only through advance(), which the runner calls once per step while a video plays,
@@ -25,8 +25,8 @@ public:
     VideoExtension(const VideoExtension&) = delete;
     VideoExtension& operator=(const VideoExtension&) = delete;
 
-    // Opens the file without starting it. A file that cannot be played still gets a handle, for which
-    // exists() is false, and one console line naming the file.
+    // Opens the file as far as its header, without starting it or its decoder. A file that cannot be
+    // played still gets a handle, for which exists() is false, and one console line naming the file.
     int add(const std::string& path);
     bool exists(int handle) const;
     bool released(int handle) const;   // the handle was valid and remove() released it
@@ -34,7 +34,9 @@ public:
     int height(int handle) const;
     bool is_playing(int handle) const;  // playing and not at its end
     bool is_paused(int handle) const;
-    void play(int handle);    // starts, resumes, or starts again from the beginning after stop or end
+    // Starts (the first play starts the decoder; a file it cannot decode becomes unplayable, named on the
+    // console), resumes, or starts again from the beginning after stop or end.
+    void play(int handle);
     void pause(int handle);   // only a playing video pauses
     void stop(int handle);    // back to the beginning, not playing
     void remove(int handle);  // releases the video
@@ -53,6 +55,8 @@ private:
     int next_ = 0;
 
     VideoStream* find(int handle) const;  // null for an unknown, removed or unplayable handle
+    // Names the file and the reason on the console; the handle then no longer exists.
+    void make_unplayable(int handle, const std::string& reason);
 };
 
 }  // namespace pm

@@ -1,13 +1,14 @@
 #pragma once
-// One open video file. FrameDecoder runs the FFmpeg demuxer and decoder on a thread of its own and
-// keeps a small queue of RGBA frames; VideoStream adds the playback state and the clock that decides
-// which of those frames is shown.
+// One open video file. VideoFile is the file read as far as its header; FrameDecoder runs the FFmpeg
+// demuxer and decoder on a thread of its own and keeps a small queue of RGBA frames; VideoStream adds
+// the playback state and the clock that decides which of those frames is shown.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <stop_token>
@@ -17,7 +18,6 @@
 
 struct AVFormatContext;
 struct AVCodecContext;
-struct AVCodecParameters;
 struct AVPacket;
 struct AVFrame;
 struct SwsContext;
@@ -30,27 +30,46 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct RgbaFrame {
-    double time = 0;                   // presentation time in seconds from the start of the video
-    std::vector<std::uint8_t> pixels;  // width*height*4 bytes, rows packed, top row first
-};
-
 namespace ffmpeg {
 struct FormatCloser { void operator()(AVFormatContext* context) const; };
 struct CodecFreer { void operator()(AVCodecContext* context) const; };
 struct PacketFreer { void operator()(AVPacket* packet) const; };
 struct FrameFreer { void operator()(AVFrame* frame) const; };
 struct ScalerFreer { void operator()(SwsContext* scaler) const; };
+using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
+using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 }  // namespace ffmpeg
+
+struct RgbaFrame {
+    double time = 0;  // presentation time in seconds from the start of the video
+    // RGBA pixels, top row first, rows linesize[0] bytes apart: FFmpeg's own allocation, with the row
+    // alignment and the padding after the rows that the scaler's vector code writes into.
+    ffmpeg::Frame picture;
+};
+
+// Copies the frame's pixels into `dest` with rows packed (width*4 bytes each), as far as `dest` holds.
+void copy_packed(const RgbaFrame& frame, std::span<std::uint8_t> dest);
+
+// A video file opened only as far as its header: enough to know its video stream and frame size,
+// cheap enough to do for a video that may never play.
+struct VideoFile {
+    explicit VideoFile(const std::string& path);  // throws VideoOpenError
+
+    ffmpeg::Format format;
+    int stream_index = -1;
+    int width = 0;
+    int height = 0;
+    bool stream_info_read = false;  // the header did not tell, so the start of the file was read for it
+};
 
 class FrameDecoder {
 public:
-    explicit FrameDecoder(const std::string& path);  // throws VideoOpenError
+    explicit FrameDecoder(VideoFile file);  // throws VideoOpenError
     FrameDecoder(const FrameDecoder&) = delete;
     FrameDecoder& operator=(const FrameDecoder&) = delete;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return file_.width; }
+    int height() const { return file_.height; }
 
     // Drops the queued frames and makes the decoder start again from the first frame.
     void rewind();
@@ -63,30 +82,25 @@ private:
     static constexpr std::size_t queue_capacity = 6;
     enum class Command { decode, rewind, quit };
 
-    static constexpr int max_frame_side = 4096;
-    static void refuse_too_large(const AVCodecParameters* parameters);
-    void open_decoder(const std::string& path);
+    void open_decoder();
     void run(std::stop_token stop);
     Command next_command(std::stop_token stop);
     void decode_next_packet(std::stop_token stop);
     void receive_frames(std::stop_token stop);
     void seek_to_start();
-    bool convert(const AVFrame& frame, std::vector<std::uint8_t>& pixels);
+    bool convert(const AVFrame& frame, ffmpeg::Frame& picture);
     double seconds_of(const AVFrame& frame) const;
     void push(RgbaFrame frame, std::stop_token stop);
     void mark_end();
-    std::vector<std::uint8_t> spare_pixels();
-    void recycle(std::vector<std::uint8_t> pixels);  // callers hold mutex_
+    ffmpeg::Frame spare_picture();
+    void recycle(ffmpeg::Frame picture);  // callers hold mutex_
 
     // FFmpeg state: set up by the constructor, then touched only by the decoder thread.
-    std::unique_ptr<AVFormatContext, ffmpeg::FormatCloser> format_;
+    VideoFile file_;
     std::unique_ptr<AVCodecContext, ffmpeg::CodecFreer> codec_;
     std::unique_ptr<AVPacket, ffmpeg::PacketFreer> packet_;
-    std::unique_ptr<AVFrame, ffmpeg::FrameFreer> frame_;
+    ffmpeg::Frame frame_;
     std::unique_ptr<SwsContext, ffmpeg::ScalerFreer> scaler_;
-    int stream_index_ = -1;
-    int width_ = 0;
-    int height_ = 0;
     std::int64_t start_pts_ = 0;
     double time_base_ = 0;       // seconds per pts unit
     double frame_interval_ = 0;  // seconds per frame, 0 when the file does not tell
@@ -97,7 +111,7 @@ private:
     std::condition_variable_any decoder_wakeup_;  // room in the queue, a rewind, or the end of the thread
     std::condition_variable frames_changed_;      // a frame queued or the whole file decoded
     std::deque<RgbaFrame> queue_;
-    std::vector<std::vector<std::uint8_t>> spares_;  // pixel buffers for reuse
+    std::vector<ffmpeg::Frame> spares_;  // pictures for reuse
     bool rewind_requested_ = false;
     bool at_end_ = false;   // every frame up to the end of the file is decoded
     double end_time_ = 0;   // when at_end_: the time at which the last frame stops showing
@@ -105,15 +119,17 @@ private:
     std::jthread thread_;  // last: destroyed first, it stops the thread and joins it before the rest goes
 };
 
+// The decoder and its thread start at the first play(): a video that is opened but never played costs
+// only the reading of its header.
 class VideoStream {
 public:
     VideoStream(const std::string& path, bool deterministic);  // throws VideoOpenError
 
-    int width() const { return decoder_.width(); }
-    int height() const { return decoder_.height(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
     bool is_playing() const { return state_ == State::playing; }
     bool is_paused() const { return state_ == State::paused; }
-    void play();
+    void play();  // throws VideoOpenError when the decoder, started now, cannot decode the file
     void pause();
     void stop();
     void advance(double seconds);
@@ -121,10 +137,14 @@ public:
 
 private:
     enum class State { opened, playing, paused, stopped, ended };
+    VideoStream(VideoFile file, bool deterministic);
     void rewind();
     void catch_up();
 
-    FrameDecoder decoder_;
+    int width_;
+    int height_;
+    std::optional<VideoFile> file_;          // until the decoder takes it over
+    std::unique_ptr<FrameDecoder> decoder_;  // from the first play() on
     bool deterministic_;
     State state_ = State::opened;
     double clock_ = 0;

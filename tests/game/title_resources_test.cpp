@@ -29,6 +29,16 @@ TEST(TitleResources, LeavingTheTitleReleasesTheVideoPlayersResources) {
     EXPECT_FALSE(game.runner->stopped()) << game.runner->error().value_or("");
 }
 
+// The frame buffer holds one frame of 4-byte RGBA pixels, as the surface it fills does, and no more.
+TEST(TitleResources, TheFrameBufferHoldsOneFrame) {
+    RealGame game;
+    const pm::InstanceState& player = *game.runner->first_of_object(pellomar_test::real_data().find_object("o1_video"));
+    const auto number = [&](const char* name) { return game.runner->variable(player, name)->number(); };
+    const auto frame_bytes = static_cast<std::size_t>(number("w") * number("h") * 4);
+    EXPECT_EQ(frame_bytes, 640u * 480 * 4);
+    EXPECT_EQ(game.runner->buffers().size(static_cast<int>(number("buff"))), frame_bytes);
+}
+
 TEST(TitleResources, EscapeReleasesEverythingAtOnce) {
     RealGame game;
     game.click("o1_title_button_video");

@@ -40,6 +40,16 @@ const EncodedVideo encoded_videos[] = {
      "libvpx-vp9", 32, 16},
 };
 
+// Frame sizes whose rows, packed, end inside a block of the scaler's vector code, or on its edge.
+struct FrameSize {
+    int width;
+    int height;
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+const FrameSize frame_sizes[] = {{2, 8},  {4, 8},   {6, 8},     {7, 5},     {8, 8},      {12, 8},
+                                 {8, 480}, {64, 48}, {426, 240}, {650, 480}, {1000, 562}};
+
 class VideoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -53,6 +63,12 @@ protected:
         // scaler settings as the extension, so the bytes must match exactly).
         run_ffmpeg("-i " + quoted(path("testsrc_vp9.webm")) + " -f rawvideo -pix_fmt rgba " +
                    quoted(path("testsrc_vp9.rgba")));
+        for (const FrameSize& size : frame_sizes) {
+            const std::string video = path("size_" + size.name() + ".webm");
+            run_ffmpeg("-f lavfi -i testsrc=size=" + size.name() + ":rate=10:duration=0.1 -c:v libvpx-vp9 " +
+                       "-pix_fmt yuv420p -deadline realtime -cpu-used 8 " + quoted(video));
+            run_ffmpeg("-i " + quoted(video) + " -f rawvideo -pix_fmt rgba " + quoted(video + ".rgba"));
+        }
         run_ffmpeg("-f lavfi -i sine=d=0.5 -c:a libopus " + quoted(path("sound_only.webm")));
         // Wider than the extension plays: refused when opened.
         run_ffmpeg("-f lavfi -i color=c=green:s=4104x8:r=10:d=0.2 -c:v libvpx-vp9 -pix_fmt yuv420p " +
@@ -66,10 +82,14 @@ protected:
 
     static std::string path(const std::string& name) { return (folder_ / name).string(); }
 
+    static Bytes file_bytes(const std::string& name) {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     static Bytes reference_frame(int index) {
         constexpr std::size_t frame_bytes = 64 * 48 * 4;
-        std::ifstream in(path("testsrc_vp9.rgba"), std::ios::binary);
-        Bytes all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Bytes all = file_bytes("testsrc_vp9.rgba");
         if (all.size() < (index + 1) * frame_bytes) return {};
         const auto begin = all.begin() + static_cast<std::ptrdiff_t>(index * frame_bytes);
         return Bytes(begin, begin + frame_bytes);
@@ -121,6 +141,27 @@ TEST_F(VideoTest, FrameSizeIsKnownAsSoonAsTheFileIsOpened) {
         EXPECT_FALSE(videos_.is_paused(handle));
     }
     EXPECT_EQ(videos_.open_count(), std::size(encoded_videos));
+    EXPECT_EQ(console_.str(), "");
+}
+
+std::size_t thread_count() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// A video that is opened and never played (a title's intro film, mostly) reads only its header: no
+// decoder thread runs for it, and stopping it starts none.
+TEST_F(VideoTest, TheDecoderThreadStartsAtTheFirstPlay) {
+    const std::size_t threads = thread_count();
+    std::vector<int> handles;
+    for (const EncodedVideo& video : encoded_videos) handles.push_back(videos_.add(path(video.name)));
+    for (const int handle : handles) videos_.stop(handle);
+    EXPECT_EQ(thread_count(), threads);
+    EXPECT_EQ(videos_.open_count(), handles.size());
+
+    videos_.play(handles.front());
+    EXPECT_GT(thread_count(), threads);
+    EXPECT_TRUE(videos_.is_playing(handles.front()));
+    EXPECT_EQ(grab(videos_, handles.front()), reference_frame(0));
     EXPECT_EQ(console_.str(), "");
 }
 
@@ -246,6 +287,32 @@ TEST_F(VideoTest, GrabFillsAFrameBufferAndRefusesOneTooSmall) {
             EXPECT_NE(text.find(path("testsrc_vp9.webm")), std::string::npos) << text;
         }
     }
+}
+
+// The scaler writes past the end of a packed row for most widths; the frame buffer the game gives
+// gets exactly the ffmpeg tool's own conversion, and no byte after it changes.
+TEST_F(VideoTest, FramesOfEveryWidthFillTheBufferExactlyAndNothingAfterIt) {
+    constexpr std::uint8_t guard = 0x5A;
+    constexpr std::size_t guard_bytes = 256;
+    for (const FrameSize& size : frame_sizes) {
+        SCOPED_TRACE(size.name());
+        const std::string name = "size_" + size.name() + ".webm";
+        const int handle = videos_.add(path(name));
+        ASSERT_TRUE(videos_.exists(handle));
+        ASSERT_EQ(videos_.width(handle), size.width);
+        ASSERT_EQ(videos_.height(handle), size.height);
+        const auto frame_bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
+        Bytes memory(frame_bytes + guard_bytes, guard);
+        videos_.play(handle);
+        videos_.grab_frame(handle, std::span(memory).first(frame_bytes));
+        EXPECT_TRUE(videos_.exists(handle));
+        const Bytes reference = file_bytes(name + ".rgba");
+        ASSERT_GE(reference.size(), frame_bytes);
+        EXPECT_TRUE(std::equal(memory.begin(), memory.begin() + std::ptrdiff_t(frame_bytes), reference.begin()));
+        EXPECT_TRUE(std::all_of(memory.end() - guard_bytes, memory.end(), [](std::uint8_t byte) { return byte == guard; }));
+        videos_.remove(handle);
+    }
+    EXPECT_EQ(console_.str(), "");
 }
 
 TEST_F(VideoTest, UnplayableFileGetsAHandleThatDoesNotExist) {
