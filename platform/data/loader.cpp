@@ -1,7 +1,6 @@
 #include "platform/data/loader.hpp"
 
 #include <glib.h>
-#include <librsvg/rsvg.h>
 #include <pango/pango.h>
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
@@ -16,8 +15,8 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -28,6 +27,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/data/svg_check.hpp"
 
 namespace pm::data {
 
@@ -422,8 +423,8 @@ Value variable_value(const Document& doc, const Entry& entry, std::string_view c
                                                   " must be a number or a text (quote words such as yes or true)"));
 }
 
-// Runs task(0) .. task(count - 1) on a few threads: librsvg and yaml-cpp go about 4 times faster on 4
-// threads than on one, and no faster on more, where their locks make them wait for each other.
+// Runs task(0) .. task(count - 1) on a few threads: yaml-cpp goes about 4 times faster on 4 threads
+// than on one, and no faster on more.
 template <class Task>
 void in_parallel(std::size_t count, Task&& task) {
     constexpr unsigned most_threads = 4;
@@ -437,18 +438,13 @@ void in_parallel(std::size_t count, Task&& task) {
         });
 }
 
-// librsvg's complaint about an SVG file, if any: a file it cannot parse, or one with no size.
+// What is wrong with an SVG file, found by a quick look at its text: the rasteriser parses it when it
+// first draws it, so that the start does not grow with the pictures.
 std::optional<std::string> svg_error(const fs::path& file) {
-    GError* raw_error = nullptr;
-    const std::unique_ptr<RsvgHandle, decltype(&g_object_unref)> handle(
-        rsvg_handle_new_from_file(file.c_str(), &raw_error), &g_object_unref);
-    const std::unique_ptr<GError, decltype(&g_error_free)> error(raw_error, &g_error_free);
-    if (!handle) return error ? std::string(error->message) : std::string("unreadable");
-    gdouble width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0 || height <= 0) {
-        return std::string("it gives no width and height in pixels");
-    }
-    return std::nullopt;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::string("it cannot be read");
+    const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    return svg_text_fault(text);
 }
 
 bool is_ascii_letter_or_digit(char c) {
@@ -1046,7 +1042,7 @@ private:
         return {x, y, width, height};
     }
 
-    // An art name is a relative path inside art/ naming an SVG file that librsvg can read. Each file is
+    // An art name is a relative path inside art/ naming a well-formed SVG file with a size. Each file is
     // read once, however many frames use it.
     void check_art(const Fields& fields, std::string_view key, const std::string& art) const {
         if (!inside_folder(art)) fields.fail(key, "art " + in_quotes(art) + " must be a relative path inside art/");
@@ -1083,8 +1079,8 @@ private:
         return std::nullopt;
     }
 
-    // Every art file, read by librsvg once on one of several threads; the first that fails, in the order
-    // the data names them, is reported where it was first named.
+    // Every art file, looked at once on one of several threads; the first that fails, in the order the
+    // data names them, is reported where it was first named.
     void check_pictures() {
         in_parallel(pictures_in_order_.size(), [&](std::size_t i) {
             pictures_.at(pictures_in_order_[i].art) = svg_error(data_.art_path(pictures_in_order_[i].art));
@@ -1281,7 +1277,7 @@ private:
         SourcePos where;  // where it is first named
         std::string context;
     };
-    mutable std::map<std::string, std::optional<std::string>> pictures_;  // art -> what librsvg says is wrong
+    mutable std::map<std::string, std::optional<std::string>> pictures_;  // art -> what is wrong with it
     mutable std::vector<NamedPicture> pictures_in_order_;
     mutable std::uintmax_t art_bytes_ = 0;  // of the art files named so far
     mutable std::size_t art_elements_ = 0;
