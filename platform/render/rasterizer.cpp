@@ -157,6 +157,20 @@ PangoRectangle logical_extents(PangoLayout* layout) {
     return logical;
 }
 
+// Whether a wrapped line starts where no line break may fall: Pango broke a word too wide for the box.
+bool breaks_a_word(PangoLayout* layout) {
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    const char* text = pango_layout_get_text(layout);
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line != nullptr; line = line->next) {
+        const int start = static_cast<const PangoLayoutLine*>(line->data)->start_index;
+        const auto offset = static_cast<int>(g_utf8_pointer_to_offset(text, text + start));
+        if (offset > 0 && offset < count && !attrs[offset].is_line_break && !attrs[offset].is_mandatory_break)
+            return true;
+    }
+    return false;
+}
+
 void set_colour(cairo_t* cairo, std::uint32_t rgba) {
     const auto channel = [rgba](int shift) { return ((rgba >> shift) & 0xffu) / 255.0; };
     cairo_set_source_rgba(cairo, channel(24), channel(16), channel(8), channel(0));
@@ -315,7 +329,8 @@ TextReport Rasterizer::check_text(const data::TextPart& part) const {
     const double right = static_cast<double>(logical.x + logical.width) / PANGO_SCALE;
     const double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
     return {pango_layout_get_unknown_glyphs_count(layout.get()),
-            logical.x < 0 || logical.y < 0 || right > part.box.width || bottom > part.box.height};
+            logical.x < 0 || logical.y < 0 || right > part.box.width || bottom > part.box.height,
+            breaks_a_word(layout.get())};
 }
 
 }  // namespace pm

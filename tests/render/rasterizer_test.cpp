@@ -285,22 +285,32 @@ TEST_F(RasterizerTest, BadMarkupThrowsNamingTheMessage) {
     }
 }
 
-TEST_F(RasterizerTest, CheckTextReportsOverflowAndMissingGlyphs) {
+TEST_F(RasterizerTest, CheckTextReportsOverflowMissingGlyphsAndBrokenWords) {
     game.catalogs[0]["private"] = "\xee\x80\x80";  // U+E000, a private-use character no font draws
+    game.catalogs[0]["hyphen"] = "pig-pen";
     const struct {
         const char* message;
         int language;
         data::Box box;
         bool unknown_glyphs;
         bool overflows;
-    } cases[] = {{"long", 0, {0, 0, 60, 20}, false, true},       {"long", 0, {0, 0, 800, 200}, false, false},
-                 {"pig", 0, {0, 0, 300, 100}, false, false},       {"pig", 0, {0, 0, 300, 10}, false, true},
-                 {"accents", 1, {0, 0, 800, 200}, false, false}, {"private", 0, {0, 0, 300, 100}, true, false}};
+        bool breaks_word;
+    } cases[] = {{"long", 0, {0, 0, 60, 20}, false, true, true},
+                 {"long", 0, {0, 0, 800, 200}, false, false, false},
+                 {"long", 0, {0, 0, 40, 4000}, false, false, true},    // "larvae" split over two lines
+                 {"long", 0, {0, 0, 120, 4000}, false, false, false},  // wrapped between words only
+                 {"hyphen", 0, {0, 0, 50, 4000}, false, false, false},  // wrapped after the hyphen
+                 {"two_lines", 0, {0, 0, 300, 100}, false, false, false},
+                 {"pig", 0, {0, 0, 300, 100}, false, false, false},
+                 {"pig", 0, {0, 0, 300, 10}, false, true, false},
+                 {"accents", 1, {0, 0, 800, 200}, false, false, false},
+                 {"private", 0, {0, 0, 300, 100}, true, false, false}};
     const Rasterizer rasterizer(game);
     for (const auto& c : cases) {
         const TextReport report = rasterizer.check_text({c.message, c.language, "blue", c.box});
         EXPECT_EQ(report.unknown_glyphs > 0, c.unknown_glyphs) << c.message << " " << c.box.width;
         EXPECT_EQ(report.overflows, c.overflows) << c.message << " " << c.box.width;
+        EXPECT_EQ(report.breaks_word, c.breaks_word) << c.message << " " << c.box.width;
     }
 }
 
