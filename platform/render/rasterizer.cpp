@@ -113,19 +113,22 @@ ResolvedText resolve(const data::GameData& game, const data::TextPart& part) {
     return {style->second, message->second};
 }
 
-void set_markup(PangoLayout* layout, const std::string& markup, const data::TextPart& part) {
+struct ParsedMarkup {
+    AttrList attributes;
+    GText text;
+};
+
+ParsedMarkup parse_markup(const std::string& markup, const data::TextPart& part) {
     PangoAttrList* raw_attributes = nullptr;
     char* raw_text = nullptr;
     GError* raw_error = nullptr;
     const bool parsed = pango_parse_markup(markup.c_str(), -1, 0, &raw_attributes, &raw_text, nullptr, &raw_error);
-    const AttrList attributes{raw_attributes};
-    const GText text{raw_text};
+    ParsedMarkup result{AttrList{raw_attributes}, GText{raw_text}};
     const Error error{raw_error};
     if (!parsed)
         throw std::runtime_error("message " + part.message + " (language " + std::to_string(part.language) +
                                  "): bad markup: " + error->message);
-    pango_layout_set_text(layout, text.get(), -1);
-    pango_layout_set_attributes(layout, attributes.get());
+    return result;
 }
 
 // Smooth, unhinted glyph placement, so a text lays out the same at any position and at any scale.
@@ -137,17 +140,16 @@ void set_font_options(cairo_t* cairo) {
     cairo_set_font_options(cairo, options.get());
 }
 
-Layout make_layout(cairo_t* cairo, const ResolvedText& text, const data::TextPart& part) {
-    set_font_options(cairo);
+// An empty layout in the style, wrapping words to the width of the box.
+Layout styled_layout(cairo_t* cairo, const data::TextStyle& style, const data::TextPart& part) {
     Layout layout{pango_cairo_create_layout(cairo)};
-    set_markup(layout.get(), text.markup, part);
-    const FontDescription font{pango_font_description_from_string(text.style.font.c_str())};
-    pango_font_description_set_absolute_size(font.get(), text.style.size * PANGO_SCALE);
+    const FontDescription font{pango_font_description_from_string(style.font.c_str())};
+    pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_width(layout.get(), static_cast<int>(std::lround(part.box.width * PANGO_SCALE)));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout.get(), alignment(text.style));
-    pango_layout_set_line_spacing(layout.get(), static_cast<float>(text.style.line_spacing));
+    pango_layout_set_alignment(layout.get(), alignment(style));
+    pango_layout_set_line_spacing(layout.get(), static_cast<float>(style.line_spacing));
     return layout;
 }
 
@@ -157,6 +159,131 @@ PangoRectangle logical_extents(PangoLayout* layout) {
     return logical;
 }
 
+constexpr std::string_view bullet = "\xe2\x80\xa2 ";  // "• " opens a bulleted paragraph
+
+// The attributes that cover text[start, end), moved to count from start.
+AttrList attributes_between(PangoAttrList* attributes, unsigned start, unsigned end) {
+    AttrList slice{pango_attr_list_new()};
+    GSList* all = pango_attr_list_get_attributes(attributes);
+    for (GSList* item = all; item != nullptr; item = item->next) {
+        auto* attribute = static_cast<PangoAttribute*>(item->data);
+        if (attribute->start_index >= end || attribute->end_index <= start) {
+            pango_attribute_destroy(attribute);
+            continue;
+        }
+        attribute->start_index = std::max(attribute->start_index, start) - start;
+        attribute->end_index = std::min(attribute->end_index, end) - start;
+        pango_attr_list_insert(slice.get(), attribute);
+    }
+    g_slist_free(all);
+    return slice;
+}
+
+// A text laid out for its box. A text with a bulleted paragraph is laid out one paragraph at a time,
+// stacked with the baselines as far apart as in one layout, so that a bulleted paragraph's wrapped lines
+// hang under its text rather than under the bullet; any other text is one layout.
+struct TextLayout {
+    std::vector<Layout> paragraphs;
+    std::vector<int> tops;  // of each paragraph below the first, in Pango units
+
+    PangoRectangle logical() const {
+        PangoRectangle whole = logical_extents(paragraphs.front().get());
+        for (std::size_t p = 1; p < paragraphs.size(); ++p) {
+            const PangoRectangle next = logical_extents(paragraphs[p].get());
+            const int right = std::max(whole.x + whole.width, next.x + next.width);
+            whole.x = std::min(whole.x, next.x);
+            whole.width = right - whole.x;
+            whole.height = tops[p] + next.y + next.height - whole.y;
+        }
+        return whole;
+    }
+
+    void show(cairo_t* cairo, double x, double y) const {
+        for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+            cairo_move_to(cairo, x, y + static_cast<double>(tops[p]) / PANGO_SCALE);
+            pango_cairo_show_layout(cairo, paragraphs[p].get());
+        }
+    }
+};
+
+Layout layout_of(cairo_t* cairo, const data::TextStyle& style, const data::TextPart& part, std::string_view text) {
+    Layout layout = styled_layout(cairo, style, part);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+int last_baseline(PangoLayout* layout) {
+    PangoLayoutIter* iterator = pango_layout_get_iter(layout);
+    while (pango_layout_iter_next_line(iterator)) {
+    }
+    const int baseline = pango_layout_iter_get_baseline(iterator);
+    pango_layout_iter_free(iterator);
+    return baseline;
+}
+
+// How far a bulleted paragraph's wrapped lines are indented: the width of the bullet and its space.
+int bullet_width(cairo_t* cairo, const data::TextStyle& style, const data::TextPart& part) {
+    return logical_extents(layout_of(cairo, style, part, bullet).get()).width;
+}
+
+// The distance between the baselines of two lines of the style.
+int baseline_step(cairo_t* cairo, const data::TextStyle& style, const data::TextPart& part) {
+    const Layout two_lines = layout_of(cairo, style, part, "A\nA");
+    return last_baseline(two_lines.get()) - pango_layout_get_baseline(two_lines.get());
+}
+
+// The paragraphs of the parsed text, each its own layout, the bulleted ones hanging their wrapped lines.
+TextLayout paragraph_by_paragraph(cairo_t* cairo, const ResolvedText& text, const data::TextPart& part,
+                                  const ParsedMarkup& parsed) {
+    const std::string_view plain = parsed.text.get();
+    const int hanging = bullet_width(cairo, text.style, part);
+    const int step = baseline_step(cairo, text.style, part);
+    TextLayout layout;
+    for (std::size_t start = 0; start <= plain.size();) {
+        const std::size_t end = std::min(plain.find('\n', start), plain.size());
+        const std::string_view paragraph = plain.substr(start, end - start);
+        Layout next = layout_of(cairo, text.style, part, paragraph);
+        const AttrList attributes = attributes_between(parsed.attributes.get(), static_cast<unsigned>(start),
+                                                       static_cast<unsigned>(end));
+        pango_layout_set_attributes(next.get(), attributes.get());
+        if (paragraph.starts_with(bullet)) pango_layout_set_indent(next.get(), -hanging);
+        layout.tops.push_back(layout.paragraphs.empty()
+                                  ? 0
+                                  : layout.tops.back() + last_baseline(layout.paragraphs.back().get()) + step -
+                                        pango_layout_get_baseline(next.get()));
+        layout.paragraphs.push_back(std::move(next));
+        start = end + 1;
+    }
+    return layout;
+}
+
+TextLayout make_layout(cairo_t* cairo, const ResolvedText& text, const data::TextPart& part) {
+    set_font_options(cairo);
+    const ParsedMarkup parsed = parse_markup(text.markup, part);
+    const std::string_view plain = parsed.text.get();
+    if (plain.starts_with(bullet) || plain.find("\n" + std::string(bullet)) != std::string_view::npos)
+        return paragraph_by_paragraph(cairo, text, part, parsed);
+    TextLayout layout;
+    layout.paragraphs.push_back(layout_of(cairo, text.style, part, plain));
+    pango_layout_set_attributes(layout.paragraphs.back().get(), parsed.attributes.get());
+    layout.tops.push_back(0);
+    return layout;
+}
+
+// Whether a wrapped line starts where no line break may fall: Pango broke a word too wide for the box.
+bool breaks_a_word(PangoLayout* layout) {
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    const char* text = pango_layout_get_text(layout);
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line != nullptr; line = line->next) {
+        const int start = static_cast<const PangoLayoutLine*>(line->data)->start_index;
+        const auto offset = static_cast<int>(g_utf8_pointer_to_offset(text, text + start));
+        if (offset > 0 && offset < count && !attrs[offset].is_line_break && !attrs[offset].is_mandatory_break)
+            return true;
+    }
+    return false;
+}
+
 void set_colour(cairo_t* cairo, std::uint32_t rgba) {
     const auto channel = [rgba](int shift) { return ((rgba >> shift) & 0xffu) / 255.0; };
     cairo_set_source_rgba(cairo, channel(24), channel(16), channel(8), channel(0));
@@ -164,14 +291,13 @@ void set_colour(cairo_t* cairo, std::uint32_t rgba) {
 
 void draw_text(cairo_t* cairo, const data::GameData& game, const data::TextPart& part) {
     const ResolvedText text = resolve(game, part);
-    const Layout layout = make_layout(cairo, text, part);
-    const PangoRectangle logical = logical_extents(layout.get());
+    const TextLayout layout = make_layout(cairo, text, part);
+    const PangoRectangle logical = layout.logical();
     const double text_height = static_cast<double>(logical.height) / PANGO_SCALE;
     const double top = part.box.y + (part.box.height - text_height) * vertical_share(text.style) -
                        static_cast<double>(logical.y) / PANGO_SCALE;
     set_colour(cairo, text.style.colour);
-    cairo_move_to(cairo, part.box.x, top);
-    pango_cairo_show_layout(cairo, layout.get());
+    layout.show(cairo, part.box.x, top);
 }
 
 std::uint8_t unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
@@ -302,20 +428,23 @@ void Rasterizer::load_fonts() const {
         const std::scoped_lock lock(drawing_lock());
         const Canvas canvas = make_canvas(64, 64);
         const data::TextPart part{"", 0, name, {0, 0, 4096, 64}};
-        const Layout layout = make_layout(canvas.cairo.get(), {style, sample}, part);
-        pango_cairo_show_layout(canvas.cairo.get(), layout.get());
+        make_layout(canvas.cairo.get(), {style, sample}, part).show(canvas.cairo.get(), 0, 0);
     }
 }
 
 TextReport Rasterizer::check_text(const data::TextPart& part) const {
     const std::scoped_lock lock(drawing_lock());
     const Canvas canvas = make_canvas(1, 1);
-    const Layout layout = make_layout(canvas.cairo.get(), resolve(game_, part), part);
-    const PangoRectangle logical = logical_extents(layout.get());
+    const TextLayout layout = make_layout(canvas.cairo.get(), resolve(game_, part), part);
+    const PangoRectangle logical = layout.logical();
     const double right = static_cast<double>(logical.x + logical.width) / PANGO_SCALE;
     const double bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
-    return {pango_layout_get_unknown_glyphs_count(layout.get()),
-            logical.x < 0 || logical.y < 0 || right > part.box.width || bottom > part.box.height};
+    TextReport report{0, logical.x < 0 || logical.y < 0 || right > part.box.width || bottom > part.box.height, false};
+    for (const Layout& paragraph : layout.paragraphs) {
+        report.unknown_glyphs += pango_layout_get_unknown_glyphs_count(paragraph.get());
+        report.breaks_word = report.breaks_word || breaks_a_word(paragraph.get());
+    }
+    return report;
 }
 
 }  // namespace pm

@@ -26,10 +26,12 @@ struct Image {
 // picture holds all of the scaled frame.
 int scaled_length(int length, double scale);
 
-// What laying out one text found: glyphs the fonts lack, or a text taller or wider than its box.
+// What laying out one text found: glyphs the fonts lack, a text taller or wider than its box, or a line
+// that starts inside a word because the word alone is wider than the box.
 struct TextReport {
     int unknown_glyphs = 0;
     bool overflows = false;
+    bool breaks_word = false;
 };
 
 class Rasterizer {

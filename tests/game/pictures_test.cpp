@@ -1,5 +1,5 @@
 // Every picture of the game data draws: each frame's art rasterises, and each text, in both languages,
-// fits its box with no glyph missing from the fonts.
+// fits its box with no glyph missing from the fonts and no word broken across two lines.
 #include <gtest/gtest.h>
 
 #include "platform/render/rasterizer.hpp"
@@ -22,6 +22,8 @@ TEST(Pictures, EveryFrameRasterisesAndEveryTextFits) {
                 EXPECT_EQ(report.unknown_glyphs, 0) << sprite.name << ": " << text.message;
                 EXPECT_FALSE(report.overflows) << sprite.name << ": " << text.message << " in language "
                                                << text.language << " does not fit its box";
+                EXPECT_FALSE(report.breaks_word) << sprite.name << ": " << text.message << " in language "
+                                                 << text.language << " breaks a word across two lines";
                 ++texts;
             }
         }

@@ -246,6 +246,34 @@ TEST_F(RasterizerTest, TextIsPlacedByAlignmentAndVerticalAlignment) {
     }
 }
 
+TEST_F(RasterizerTest, BulletedParagraphsWrapUnderTheirText) {
+    // In a 120 px box each paragraph wraps; the second line starts flush left after a plain paragraph
+    // and under the text, past the bullet, in a bulleted one, whichever paragraph comes first.
+    game.catalogs[0]["plain"] = "Pigs eat stool and eggs";
+    game.catalogs[0]["bulleted"] = "\xe2\x80\xa2 Pigs eat stool and eggs";
+    game.catalogs[0]["plain_first"] = "Pigs eat stool and eggs\n\xe2\x80\xa2 Pigs eat stool";
+    game.catalogs[0]["bulleted_first"] = "\xe2\x80\xa2 Pigs eat <b>stool</b> and eggs\nPigs";
+    game.styles["list"] = test::make_style("list", 0x000000ff, "left", "top");
+    const struct {
+        const char* message;
+        bool hangs;
+    } cases[] = {{"plain", false}, {"bulleted", true}, {"plain_first", false}, {"bulleted_first", true}};
+    const Rasterizer rasterizer(game);
+    for (const auto& c : cases) {
+        const Image image = rasterizer.rasterize(text_sprite(c.message, {0, 0, 120, 200}, "list"), 0);
+        int second_line_left = INT_MAX;  // rows 26 to 45 hold the second line of a 20 px text
+        for (int y = 26; y < 46; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (pixel_at(image, x, y).a != 0) second_line_left = std::min(second_line_left, x);
+        ASSERT_NE(second_line_left, INT_MAX) << c.message;
+        if (c.hangs)
+            EXPECT_GE(second_line_left, 10) << c.message;
+        else
+            EXPECT_LE(second_line_left, 3) << c.message;
+        EXPECT_FALSE(rasterizer.check_text({c.message, 0, "list", {0, 0, 120, 200}}).overflows) << c.message;
+    }
+}
+
 TEST_F(RasterizerTest, LineSpacingSpreadsTheLines) {
     const auto ink_height = [this](double line_spacing) {
         game.styles["spaced"] = test::make_style("spaced", 0x000000ff, "left", "top");
@@ -285,22 +313,32 @@ TEST_F(RasterizerTest, BadMarkupThrowsNamingTheMessage) {
     }
 }
 
-TEST_F(RasterizerTest, CheckTextReportsOverflowAndMissingGlyphs) {
+TEST_F(RasterizerTest, CheckTextReportsOverflowMissingGlyphsAndBrokenWords) {
     game.catalogs[0]["private"] = "\xee\x80\x80";  // U+E000, a private-use character no font draws
+    game.catalogs[0]["hyphen"] = "pig-pen";
     const struct {
         const char* message;
         int language;
         data::Box box;
         bool unknown_glyphs;
         bool overflows;
-    } cases[] = {{"long", 0, {0, 0, 60, 20}, false, true},       {"long", 0, {0, 0, 800, 200}, false, false},
-                 {"pig", 0, {0, 0, 300, 100}, false, false},       {"pig", 0, {0, 0, 300, 10}, false, true},
-                 {"accents", 1, {0, 0, 800, 200}, false, false}, {"private", 0, {0, 0, 300, 100}, true, false}};
+        bool breaks_word;
+    } cases[] = {{"long", 0, {0, 0, 60, 20}, false, true, true},
+                 {"long", 0, {0, 0, 800, 200}, false, false, false},
+                 {"long", 0, {0, 0, 40, 4000}, false, false, true},    // "larvae" split over two lines
+                 {"long", 0, {0, 0, 120, 4000}, false, false, false},  // wrapped between words only
+                 {"hyphen", 0, {0, 0, 50, 4000}, false, false, false},  // wrapped after the hyphen
+                 {"two_lines", 0, {0, 0, 300, 100}, false, false, false},
+                 {"pig", 0, {0, 0, 300, 100}, false, false, false},
+                 {"pig", 0, {0, 0, 300, 10}, false, true, false},
+                 {"accents", 1, {0, 0, 800, 200}, false, false, false},
+                 {"private", 0, {0, 0, 300, 100}, true, false, false}};
     const Rasterizer rasterizer(game);
     for (const auto& c : cases) {
         const TextReport report = rasterizer.check_text({c.message, c.language, "blue", c.box});
         EXPECT_EQ(report.unknown_glyphs > 0, c.unknown_glyphs) << c.message << " " << c.box.width;
         EXPECT_EQ(report.overflows, c.overflows) << c.message << " " << c.box.width;
+        EXPECT_EQ(report.breaks_word, c.breaks_word) << c.message << " " << c.box.width;
     }
 }
 
