@@ -1,6 +1,6 @@
 // The application in a real window (it needs a display; under Xvfb for a machine without one): the
-// resident memory after one and after two walks of every room in both languages and after a zoom to the
-// maximum and back, the time of each room's entry from the release to the presented frame, worst first,
+// resident memory after one and after two walks of every room in both languages (and each walk's time)
+// and after a zoom to the maximum and back, the time of each room's entry from the release to the presented frame, worst first,
 // the share of one core the window loop uses on a still screen over 10 s, and the gaps between the frames
 // it presents while the keypad zoom is held on the title. Also the soak's speed.
 #include <SDL.h>
@@ -111,14 +111,16 @@ void BM_WindowWalkOfEveryRoom(benchmark::State& state) {
     if (!video.ok || !window.ok()) return state.SkipWithError("no window can be opened here");
     const auto walk = walk_of_every_room();
     std::vector<std::pair<double, std::string>> entries;
-    std::vector<double> after_walk;
+    std::vector<double> after_walk, walk_seconds;
     for (auto _ : state) {
         for (int round = 0; round < 2; ++round) {
+            const auto start = clock_type::now();
             for (const auto& [room, route] : walk) {
                 pellomar_test::RealGame game;
                 const double ms = window.enter(game, route);
                 if (round == 0) entries.emplace_back(ms, room);
             }
+            walk_seconds.push_back(std::chrono::duration<double>(clock_type::now() - start).count());
             after_walk.push_back(resident_megabytes());
         }
         pellomar_test::RealGame game;
@@ -132,6 +134,8 @@ void BM_WindowWalkOfEveryRoom(benchmark::State& state) {
     for (const auto& [ms, room] : entries) std::cout << "  " << room << ": " << ms << '\n';
     state.counters["rss_after_walk_1_MB"] = after_walk.at(0);
     state.counters["rss_after_walk_2_MB"] = after_walk.at(1);
+    state.counters["walk_1_s"] = walk_seconds.at(0);
+    state.counters["walk_2_s"] = walk_seconds.at(1);
     state.counters["rss_after_zoom_MB"] = resident_megabytes();
     state.counters["worst_entry_ms"] = entries.front().first;
 }
