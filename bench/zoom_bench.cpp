@@ -2,7 +2,8 @@
 // 25 frames with plus held (twenty zoom steps, then the view stays at 3), then 25 with minus held, one
 // frame every 33.3 ms with the worker rasterising between frames. Each frame's runner stages and draw are
 // timed: mean, median and worst, and the frames over the 33 ms budget. Beside it, in the same run, a
-// minimal program's frame: one 1024 x 768 texture drawn at 3 times its size, opaque and blended.
+// minimal program's frame: one 1024 x 768 texture drawn at 3 times its size, opaque and blended. Also the
+// most the sprite cache held meanwhile.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -89,10 +90,12 @@ void held_zoom(benchmark::State& state, const std::string& room) {
         WindowLikeOutput output;
         pm::Renderer renderer(output.sdl.get(), pellomar_test::real_data(), pm::Renderer::default_cache_bytes,
                               pm::Renderer::Rasterising::in_background);
+        std::size_t peak_bytes = 0;
         const auto frame = [&](std::vector<int> held) {
             game.runner->frame({600, 420, false, {}, std::move(held)});
             renderer.draw(game.runner->display(), game.runner->surfaces(), {0, 0, 1024, 768});
             SDL_RenderFlush(output.sdl.get());
+            peak_bytes = std::max(peak_bytes, renderer.cached_bytes());
         };
         paced(30, [&](int) { frame({}); });
         const FrameTimes zoom = paced(2 * frames_per_key, [&](int i) {
@@ -105,7 +108,7 @@ void held_zoom(benchmark::State& state, const std::string& room) {
         state.counters["minimal_opaque_median_ms"] = opaque.median();
         state.counters["minimal_blended_median_ms"] = blended.median();
         state.counters["median_per_minimal_blended"] = zoom.median() / blended.median();
-        state.counters["cache_MB"] = double(renderer.cached_bytes()) / (1 << 20);
+        state.counters["peak_cache_MB"] = double(peak_bytes) / (1 << 20);
     }
 }
 
