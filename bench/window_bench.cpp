@@ -202,16 +202,17 @@ void push_key(Uint32 type, SDL_Keycode key) {
     SDL_PushEvent(&event);
 }
 
-// The real window loop on the title, keypad plus and minus held in turn for a second each over 10 s after
-// 3 s of start: the median and worst gap between presented frames, and the frames presented.
+// The real window loop on the title, keypad plus and minus held in turn for 0.6 s each over 9.6 s after
+// 3 s of start, so that the view changes in every step (twenty steps reach the zoom's limits): the median
+// and worst gap between presented frames, and the frames presented.
 void BM_WindowHeldZoomPresentGaps(benchmark::State& state) {
     for (auto _ : state) {
         const bool ran = run_window_while([] {
             presents().recording = true;
-            for (int second = 0; second < 10; ++second) {
-                const SDL_Keycode key = second % 2 ? SDLK_KP_MINUS : SDLK_KP_PLUS;
+            for (int hold = 0; hold < 16; ++hold) {
+                const SDL_Keycode key = hold % 2 ? SDLK_KP_MINUS : SDLK_KP_PLUS;
                 push_key(SDL_KEYDOWN, key);
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
                 push_key(SDL_KEYUP, key);
             }
             presents().recording = false;
