@@ -69,6 +69,8 @@ int resolution_steps(double scale) {
     return static_cast<int>(std::fmin(std::fmax(std::ceil(scale / resolution_step - 1e-6), 1), max_resolution_steps));
 }
 
+PictureRegion whole_of(const data::Sprite& sprite) { return {0, 0, sprite.width, sprite.height}; }
+
 // One sprite frame, or a region of it, at one resolution, in steps.
 struct Key {
     int sprite, frame, steps;
@@ -207,7 +209,8 @@ public:
         std::vector<std::optional<Image>> images(missing.size());
         const auto rasterise = [&](std::size_t i) {
             try {
-                images[i] = rasterizer_.rasterize(missing[i].sprite, missing[i].frame, missing[i].scale(), missing[i].region);
+                const Key& key = missing[i];
+                images[i] = rasterizer_.rasterize(key.sprite, key.frame, key.scale(), key.region);
             } catch (...) {
             }
         };
@@ -306,10 +309,7 @@ public:
         }
     }
 
-    PictureRegion whole_region(int sprite) const {
-        const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
-        return {0, 0, picture.width, picture.height};
-    }
+    PictureRegion whole_region(int sprite) const { return whole_of(game_.sprites.at(static_cast<std::size_t>(sprite))); }
 
     std::size_t bytes() const { return bytes_; }
     std::size_t background_results() const { return background_results_; }
@@ -341,8 +341,8 @@ private:
     std::optional<Position> nearest_cached(const Key& key, const std::optional<PictureRegion>& visible = {}) const {
         std::optional<Position> nearest;
         const auto distance = [&](const Key& other) { return std::abs(other.steps - key.steps); };
-        for (auto it = index_.lower_bound({key.sprite, key.frame, 0, {}}); it != index_.end() && it->first.same_frame(key);
-             ++it)
+        for (auto it = index_.lower_bound({key.sprite, key.frame, 0, {}});
+             it != index_.end() && it->first.same_frame(key); ++it)
             if ((!visible || it->first.region.contains(*visible)) &&
                 (!nearest || distance(it->first) <= distance((*nearest)->key)))
                 nearest = it->second;
@@ -445,18 +445,26 @@ struct Renderer::Impl {
 
     // The part of the sprite inside the clip, in whole design pixels; the whole sprite when none of it is.
     PictureRegion visible_part(const DrawSprite& item, const data::Sprite& sprite, const ViewMapping& view) const {
-        const PictureRegion whole{0, 0, sprite.width, sprite.height};
+        const PictureRegion whole = whole_of(sprite);
         const SDL_FRect target = target_of(item, sprite, whole, view);
-        const double left = std::max<double>(target.x, clip.x), right = std::min<double>(target.x + target.w, clip.x + clip.w);
-        const double top = std::max<double>(target.y, clip.y), bottom = std::min<double>(target.y + target.h, clip.y + clip.h);
+        const double left = std::max<double>(target.x, clip.x);
+        const double right = std::min<double>(target.x + target.w, clip.x + clip.w);
+        const double top = std::max<double>(target.y, clip.y);
+        const double bottom = std::min<double>(target.y + target.h, clip.y + clip.h);
         if (!(left < right && top < bottom) || item.xscale == 0 || item.yscale == 0) return whole;
         // Output pixels back to the sprite's design pixels, mirrored where the sprite is.
         const auto span = [](double a, double b, int length) {
-            const int low = static_cast<int>(std::floor(std::min(a, b))), high = static_cast<int>(std::ceil(std::max(a, b)));
-            return std::pair{std::clamp(low, 0, length), std::clamp(high, 0, length)};
+            const auto whole_pixel = [length](double value) {
+                return static_cast<int>(std::clamp(value, 0.0, double(length)));
+            };
+            return std::pair{whole_pixel(std::floor(std::min(a, b))), whole_pixel(std::ceil(std::max(a, b)))};
         };
-        const auto to_u = [&](double x) { return ((x - view.offset_x) / view.scale_x - item.x) / item.xscale + sprite.origin_x; };
-        const auto to_v = [&](double y) { return ((y - view.offset_y) / view.scale_y - item.y) / item.yscale + sprite.origin_y; };
+        const auto to_u = [&](double x) {
+            return ((x - view.offset_x) / view.scale_x - item.x) / item.xscale + sprite.origin_x;
+        };
+        const auto to_v = [&](double y) {
+            return ((y - view.offset_y) / view.scale_y - item.y) / item.yscale + sprite.origin_y;
+        };
         const auto [u0, u1] = span(to_u(left), to_u(right), sprite.width);
         const auto [v0, v1] = span(to_v(top), to_v(bottom), sprite.height);
         return {u0, v0, u1 - u0, v1 - v0};
@@ -467,8 +475,9 @@ struct Renderer::Impl {
     // margin of a quarter of its size on each side, so that a zoom or a move of the view finds it again,
     // its corners on a grid that falls on whole pixels at every resolution.
     PictureRegion wanted_region(const data::Sprite& sprite, const PictureRegion& visible, const Key& key) const {
-        const PictureRegion whole{0, 0, sprite.width, sprite.height};
-        const double texture_pixels = double(scaled_length(sprite.width, key.scale())) * scaled_length(sprite.height, key.scale());
+        const PictureRegion whole = whole_of(sprite);
+        const double texture_pixels =
+            double(scaled_length(sprite.width, key.scale())) * scaled_length(sprite.height, key.scale());
         if (visible == whole || texture_pixels <= 2.0 * clip.w * clip.h) return whole;
         constexpr int grid = 64;  // design pixels; a multiple of 4, so whole pixels at quarter steps
         const auto down = [](int value) { return std::max(0, value / grid * grid); };
@@ -488,7 +497,7 @@ struct Renderer::Impl {
         const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
         if (sprite.width <= 0 || sprite.height <= 0) return std::nullopt;
         const PictureRegion visible = visible_part(item, sprite, view);
-        Key key = sprites.key_for(item.sprite, item.frame, output_scale(item, view), {0, 0, sprite.width, sprite.height});
+        Key key = sprites.key_for(item.sprite, item.frame, output_scale(item, view), whole_of(sprite));
         key.region = wanted_region(sprite, visible, key);
         return Wanted{key, visible};
     }
