@@ -1,8 +1,10 @@
 // The application in a real window (it needs a display; under Xvfb for a machine without one): the
-// resident memory after one and after two walks of every room in both languages and after a zoom to the
-// maximum and back, the time of each room's entry from the release to the presented frame, worst first,
-// and the share of one core the window loop uses on a still screen over 10 s. Also the soak's speed.
+// resident memory after one and after two walks of every room in both languages (and each walk's time)
+// and after a zoom to the maximum and back, the time of each room's entry from the release to the presented frame, worst first,
+// the share of one core the window loop uses on a still screen over 10 s, and the gaps between the frames
+// it presents while the keypad zoom is held on the title. Also the soak's speed.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,8 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_game.hpp"
 #include "platform/render/renderer.hpp"
@@ -105,14 +111,16 @@ void BM_WindowWalkOfEveryRoom(benchmark::State& state) {
     if (!video.ok || !window.ok()) return state.SkipWithError("no window can be opened here");
     const auto walk = walk_of_every_room();
     std::vector<std::pair<double, std::string>> entries;
-    std::vector<double> after_walk;
+    std::vector<double> after_walk, walk_seconds;
     for (auto _ : state) {
         for (int round = 0; round < 2; ++round) {
+            const auto start = clock_type::now();
             for (const auto& [room, route] : walk) {
                 pellomar_test::RealGame game;
                 const double ms = window.enter(game, route);
                 if (round == 0) entries.emplace_back(ms, room);
             }
+            walk_seconds.push_back(std::chrono::duration<double>(clock_type::now() - start).count());
             after_walk.push_back(resident_megabytes());
         }
         pellomar_test::RealGame game;
@@ -126,30 +134,100 @@ void BM_WindowWalkOfEveryRoom(benchmark::State& state) {
     for (const auto& [ms, room] : entries) std::cout << "  " << room << ": " << ms << '\n';
     state.counters["rss_after_walk_1_MB"] = after_walk.at(0);
     state.counters["rss_after_walk_2_MB"] = after_walk.at(1);
+    state.counters["walk_1_s"] = walk_seconds.at(0);
+    state.counters["walk_2_s"] = walk_seconds.at(1);
     state.counters["rss_after_zoom_MB"] = resident_megabytes();
     state.counters["worst_entry_ms"] = entries.front().first;
+}
+
+// Runs the real window loop from the title while, 3 s after its start, a user thread does `act`; the
+// window is closed when that is done. False when no window can be opened.
+bool run_window_while(const std::function<void()>& act) {
+    std::jthread user([&act] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        act();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    pm::Registry registry;
+    game::register_all(registry);
+    std::ostringstream console;
+    return pm::run_window(pellomar_test::real_data(), registry, console) != 2;
 }
 
 // The real window loop on the title screen, left still: its CPU time over 10 s after 3 s of start.
 void BM_WindowStillScreenCoreShare(benchmark::State& state) {
     for (auto _ : state) {
         double share = 0;
-        std::jthread watcher([&share] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+        const bool ran = run_window_while([&share] {
             const double before = cpu_seconds();
             std::this_thread::sleep_for(std::chrono::seconds(10));
             share = (cpu_seconds() - before) / 10;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
         });
-        pm::Registry registry;
-        game::register_all(registry);
-        std::ostringstream console;
-        if (pm::run_window(pellomar_test::real_data(), registry, console) == 2)
-            return state.SkipWithError("no window can be opened here");
-        watcher.join();
+        if (!ran) return state.SkipWithError("no window can be opened here");
         state.counters["core_share_percent"] = share * 100;
+    }
+}
+
+// The times of the frames the window presents, while recording: SDL's own present is called through.
+struct Presents {
+    std::mutex lock;
+    std::atomic<bool> recording = false;
+    std::vector<clock_type::time_point> times;
+};
+Presents& presents() {
+    static Presents recorded;
+    return recorded;
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+    static const auto present = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    present(renderer);
+    Presents& recorded = presents();
+    const std::scoped_lock lock(recorded.lock);
+    if (recorded.recording) recorded.times.push_back(clock_type::now());
+}
+
+namespace {
+
+void push_key(Uint32 type, SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+// The real window loop on the title, keypad plus and minus held in turn for 0.6 s each over 9.6 s after
+// 3 s of start, so that the view changes in every step (twenty steps reach the zoom's limits): the median
+// and worst gap between presented frames, and the frames presented.
+void BM_WindowHeldZoomPresentGaps(benchmark::State& state) {
+    for (auto _ : state) {
+        const bool ran = run_window_while([] {
+            presents().recording = true;
+            for (int hold = 0; hold < 16; ++hold) {
+                const SDL_Keycode key = hold % 2 ? SDLK_KP_MINUS : SDLK_KP_PLUS;
+                push_key(SDL_KEYDOWN, key);
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                push_key(SDL_KEYUP, key);
+            }
+            presents().recording = false;
+        });
+        if (!ran) return state.SkipWithError("no window can be opened here");
+        const std::scoped_lock lock(presents().lock);
+        const auto& times = presents().times;
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < times.size(); ++i)
+            gaps.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+        std::ranges::sort(gaps);
+        if (gaps.empty()) return state.SkipWithError("no frame was presented");
+        state.counters["presented"] = double(times.size());
+        state.counters["gap_median_ms"] = gaps[gaps.size() / 2];
+        state.counters["gap_worst_ms"] = gaps.back();
     }
 }
 
@@ -167,4 +245,5 @@ void BM_SoakFramesPerSecond(benchmark::State& state) {
 
 BENCHMARK(BM_WindowWalkOfEveryRoom)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_WindowStillScreenCoreShare)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowHeldZoomPresentGaps)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_SoakFramesPerSecond)->Unit(benchmark::kSecond)->Iterations(1);

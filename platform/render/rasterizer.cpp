@@ -396,14 +396,20 @@ bool Rasterizer::art_has_text(const std::filesystem::path& file) const {
 }
 
 Image Rasterizer::rasterize(int sprite, int frame, double scale) const {
+    const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
+    return rasterize(sprite, frame, scale, {0, 0, picture.width, picture.height});
+}
+
+Image Rasterizer::rasterize(int sprite, int frame, double scale, const PictureRegion& region) const {
     if (!(scale > 0) || !std::isfinite(scale))
         throw std::invalid_argument("cannot draw a picture at scale " + std::to_string(scale));
     const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
     const data::Frame& content = picture.frames.at(static_cast<std::size_t>(frame));
-    Image image{scaled_length(picture.width, scale), scaled_length(picture.height, scale), {}};
+    Image image{scaled_length(region.width, scale), scaled_length(region.height, scale), {}};
     const Canvas canvas = make_canvas(image.width, image.height);
-    // Design pixels from here on. The layouts see the scale too, but with unhinted metrics they break
-    // lines and place glyphs exactly as at the design size.
+    // Design pixels of the whole frame from here on. The layouts see the scale too, but with unhinted
+    // metrics they break lines and place glyphs exactly as at the design size.
+    cairo_translate(canvas.cairo.get(), -region.x * scale, -region.y * scale);
     cairo_scale(canvas.cairo.get(), scale, scale);
     if (!content.art.empty()) {
         // Art without glyphs draws on any thread at once; art with text waits for the lock like texts.

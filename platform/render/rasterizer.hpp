@@ -34,6 +34,16 @@ struct TextReport {
     bool breaks_word = false;
 };
 
+// A rectangle of a sprite frame in design pixels, from its top-left corner.
+struct PictureRegion {
+    int x = 0, y = 0, width = 0, height = 0;
+    auto operator<=>(const PictureRegion&) const = default;
+    bool contains(const PictureRegion& other) const {
+        return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+               other.y + other.height <= y + height;
+    }
+};
+
 class Rasterizer {
 public:
     explicit Rasterizer(const data::GameData& game);
@@ -41,6 +51,10 @@ public:
     // by scaled_length(height, scale). Throws std::invalid_argument for a scale that is not positive, and
     // std::runtime_error naming the file when an art file cannot be read or parsed.
     Image rasterize(int sprite, int frame, double scale = 1) const;
+    // Only the region of the frame, in a picture scaled_length(region.width, scale) by
+    // scaled_length(region.height, scale): the same pixels as that part of the whole frame's picture when
+    // the region's corner falls on whole pixels at that scale.
+    Image rasterize(int sprite, int frame, double scale, const PictureRegion& region) const;
     TextReport check_text(const data::TextPart& text) const;
     // Loads every style's font and its common glyphs, so that the first text of each draws at full speed.
     void load_fonts() const;

@@ -69,9 +69,12 @@ int resolution_steps(double scale) {
     return static_cast<int>(std::fmin(std::fmax(std::ceil(scale / resolution_step - 1e-6), 1), max_resolution_steps));
 }
 
-// One sprite frame at one resolution, in steps.
+PictureRegion whole_of(const data::Sprite& sprite) { return {0, 0, sprite.width, sprite.height}; }
+
+// One sprite frame, or a region of it, at one resolution, in steps.
 struct Key {
     int sprite, frame, steps;
+    PictureRegion region;
     auto operator<=>(const Key&) const = default;
     bool same_frame(const Key& other) const { return sprite == other.sprite && frame == other.frame; }
     double scale() const { return steps * resolution_step; }
@@ -156,7 +159,7 @@ private:
 
     Rasterised rasterise(const Key& key) const {
         try {
-            return {key, rasterizer_.rasterize(key.sprite, key.frame, key.scale()), nullptr};
+            return {key, rasterizer_.rasterize(key.sprite, key.frame, key.scale(), key.region), nullptr};
         } catch (...) {
             return {key, {}, std::current_exception()};
         }
@@ -185,8 +188,8 @@ public:
 
     // The frame at the resolution closest above `scale` times its design size that the renderer can hold,
     // or in the background mode, while that is being rasterised, at the nearest resolution cached.
-    Key key_for(int sprite, int frame, double scale) const {
-        return {sprite, frame, fitting_steps(sprite, resolution_steps(scale))};
+    Key key_for(int sprite, int frame, double scale, const PictureRegion& region) const {
+        return {sprite, frame, fitting_steps(sprite, resolution_steps(scale)), region};
     }
 
     // Rasterises the frames that have no texture at any resolution yet (a room's first frame, say) all at
@@ -206,7 +209,8 @@ public:
         std::vector<std::optional<Image>> images(missing.size());
         const auto rasterise = [&](std::size_t i) {
             try {
-                images[i] = rasterizer_.rasterize(missing[i].sprite, missing[i].frame, missing[i].scale());
+                const Key& key = missing[i];
+                images[i] = rasterizer_.rasterize(key.sprite, key.frame, key.scale(), key.region);
             } catch (...) {
             }
         };
@@ -236,19 +240,28 @@ public:
 
     static constexpr std::chrono::milliseconds text_budget{4};
 
-    // The texture to draw the frame with; null while the worker rasterises a frame left to it.
-    SDL_Texture* get(int sprite, int frame, double scale) {
-        const Key key = key_for(sprite, frame, scale);
-        if (const auto found = index_.find(key); found != index_.end()) return use(found->second);
+    // A texture and the region of the frame it holds.
+    struct Drawn {
+        SDL_Texture* texture = nullptr;
+        PictureRegion region;
+    };
+
+    // The texture to draw the wanted region of the frame with, or one of the same resolution whose region
+    // holds all that is visible; in the background mode, while that is being rasterised, the nearest
+    // resolution cached that holds the visible part. No texture while the worker rasterises a frame left
+    // to it.
+    Drawn get(const Key& key, const PictureRegion& visible) {
+        const std::optional<Position> covering = nearest_cached(key, visible);
+        if (covering && (*covering)->key.steps == key.steps) return use(*covering);
         if (background_) {
-            if (!nearest_cached(key) && background_->has(key)) return nullptr;
-            if (const auto stand_in = nearest_cached(key)) {
+            if (!nearest_cached(key) && background_->has(key)) return {};
+            if (covering) {
                 background_->request(key);
-                return use(*stand_in);
+                return use(*covering);
             }
             background_->withdraw(key);  // rasterised here and now: what waits for this frame is not wanted
         }
-        return insert(key, rasterizer_.rasterize(sprite, frame, key.scale()));
+        return use(insert(key, rasterizer_.rasterize(key.sprite, key.frame, key.scale(), key.region)));
     }
 
     // Uploads the frames the worker has finished; the first failure is thrown once the others are in.
@@ -266,13 +279,26 @@ public:
     void begin_draw() { ++draws_; }
 
     // Once a frame was drawn from a texture at one resolution, its textures at other resolutions that
-    // this draw did not use are dropped: after a zoom in and out only the resolution shown stays.
+    // this draw did not use are dropped: after a zoom in and out only the resolution shown stays. A frame
+    // drawn only from a region keeps its coarsest whole texture, which stands in for any region while a
+    // zoom out reaches past the regions cached.
     void end_draw() {
-        std::set<std::pair<int, int>> drawn_frames;
-        for (const Entry& entry : entries_)
-            if (entry.drawn == draws_) drawn_frames.emplace(entry.key.sprite, entry.key.frame);
+        std::set<std::pair<int, int>> drawn_frames, drawn_whole;
+        std::map<std::pair<int, int>, Position> coarsest_whole;
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            const std::pair frame{it->key.sprite, it->key.frame};
+            const bool whole = it->key.region == whole_region(it->key.sprite);
+            if (it->drawn == draws_) drawn_frames.insert(frame);
+            if (it->drawn == draws_ && whole) drawn_whole.insert(frame);
+            if (!whole) continue;
+            const auto [coarsest, first] = coarsest_whole.try_emplace(frame, it);
+            if (!first && it->key.steps < coarsest->second->key.steps) coarsest->second = it;
+        }
         for (auto it = entries_.begin(); it != entries_.end();) {
-            const bool stale = it->drawn != draws_ && drawn_frames.contains({it->key.sprite, it->key.frame});
+            const std::pair frame{it->key.sprite, it->key.frame};
+            const bool kept_whole = !drawn_whole.contains(frame) && coarsest_whole.contains(frame) &&
+                                    coarsest_whole.at(frame) == it;
+            const bool stale = it->drawn != draws_ && drawn_frames.contains(frame) && !kept_whole;
             if (!stale) {
                 ++it;
                 continue;
@@ -282,6 +308,8 @@ public:
             it = entries_.erase(it);
         }
     }
+
+    PictureRegion whole_region(int sprite) const { return whole_of(game_.sprites.at(static_cast<std::size_t>(sprite))); }
 
     std::size_t bytes() const { return bytes_; }
     std::size_t background_results() const { return background_results_; }
@@ -308,23 +336,26 @@ private:
         return steps;
     }
 
-    // The cached texture of the same frame whose resolution is nearest, the finer one of two as near.
-    std::optional<Position> nearest_cached(const Key& key) const {
+    // The cached texture of the same frame whose resolution is nearest, the finer one of two as near;
+    // with `visible`, only among those whose region holds it.
+    std::optional<Position> nearest_cached(const Key& key, const std::optional<PictureRegion>& visible = {}) const {
         std::optional<Position> nearest;
         const auto distance = [&](const Key& other) { return std::abs(other.steps - key.steps); };
-        for (auto it = index_.lower_bound({key.sprite, key.frame, 0}); it != index_.end() && it->first.same_frame(key);
-             ++it)
-            if (!nearest || distance(it->first) <= distance((*nearest)->key)) nearest = it->second;
+        for (auto it = index_.lower_bound({key.sprite, key.frame, 0, {}});
+             it != index_.end() && it->first.same_frame(key); ++it)
+            if ((!visible || it->first.region.contains(*visible)) &&
+                (!nearest || distance(it->first) <= distance((*nearest)->key)))
+                nearest = it->second;
         return nearest;
     }
 
-    SDL_Texture* use(Position entry) {
+    Drawn use(Position entry) {
         entries_.splice(entries_.begin(), entries_, entry);
         entry->drawn = draws_;
-        return entry->texture.get();
+        return {entry->texture.get(), entry->key.region};
     }
 
-    SDL_Texture* insert(Key key, const Image& image) {
+    Position insert(Key key, const Image& image) {
         Texture texture = make_texture(sdl_, SDL_TEXTUREACCESS_STATIC, image.width, image.height, SDL_ScaleModeLinear);
         upload(texture.get(), image.rgba.data(), image.width);
         // An opaque picture (a backdrop) is copied, not blended: the same pixels, at a fraction of the cost.
@@ -334,7 +365,7 @@ private:
         entries_.push_front({key, std::move(texture), bytes, draws_});
         index_.emplace(key, entries_.begin());
         bytes_ += bytes;
-        return entries_.front().texture.get();
+        return entries_.begin();
     }
 
     void evict_oldest() {
@@ -397,27 +428,96 @@ struct Renderer::Impl {
     const data::GameData& game;
     SpriteCache sprites;
     std::map<int, SurfaceTexture> surfaces;
+    SDL_Rect clip{};  // the letterbox on the output, set by each draw
 
     // Sharp at its size on the output: the texture's resolution follows the more enlarged axis.
     static double output_scale(const DrawSprite& item, const ViewMapping& view) {
         return std::max(std::abs(view.scale_x * item.xscale), std::abs(view.scale_y * item.yscale));
     }
 
+    // Where the region of the sprite lands on the output.
+    static SDL_FRect target_of(const DrawSprite& item, const data::Sprite& sprite, const PictureRegion& region,
+                               const ViewMapping& view) {
+        return view.map(item.x + (region.x - sprite.origin_x) * item.xscale,
+                        item.y + (region.y - sprite.origin_y) * item.yscale, region.width * item.xscale,
+                        region.height * item.yscale);
+    }
+
+    // The part of the sprite inside the clip, in whole design pixels; the whole sprite when none of it is.
+    PictureRegion visible_part(const DrawSprite& item, const data::Sprite& sprite, const ViewMapping& view) const {
+        const PictureRegion whole = whole_of(sprite);
+        const SDL_FRect target = target_of(item, sprite, whole, view);
+        const double left = std::max<double>(target.x, clip.x);
+        const double right = std::min<double>(target.x + target.w, clip.x + clip.w);
+        const double top = std::max<double>(target.y, clip.y);
+        const double bottom = std::min<double>(target.y + target.h, clip.y + clip.h);
+        if (!(left < right && top < bottom) || item.xscale == 0 || item.yscale == 0) return whole;
+        // Output pixels back to the sprite's design pixels, mirrored where the sprite is.
+        const auto span = [](double a, double b, int length) {
+            const auto whole_pixel = [length](double value) {
+                return static_cast<int>(std::clamp(value, 0.0, double(length)));
+            };
+            return std::pair{whole_pixel(std::floor(std::min(a, b))), whole_pixel(std::ceil(std::max(a, b)))};
+        };
+        const auto to_u = [&](double x) {
+            return ((x - view.offset_x) / view.scale_x - item.x) / item.xscale + sprite.origin_x;
+        };
+        const auto to_v = [&](double y) {
+            return ((y - view.offset_y) / view.scale_y - item.y) / item.yscale + sprite.origin_y;
+        };
+        const auto [u0, u1] = span(to_u(left), to_u(right), sprite.width);
+        const auto [v0, v1] = span(to_v(top), to_v(bottom), sprite.height);
+        return {u0, v0, u1 - u0, v1 - v0};
+    }
+
+    // The region to rasterise: the whole frame, unless its texture would be larger than twice the output
+    // and part of it lies outside, as when the view is zoomed in on a backdrop. Then the visible part with a
+    // margin of a quarter of its size on each side, so that a zoom or a move of the view finds it again,
+    // its corners on a grid that falls on whole pixels at every resolution.
+    PictureRegion wanted_region(const data::Sprite& sprite, const PictureRegion& visible, const Key& key) const {
+        const PictureRegion whole = whole_of(sprite);
+        const double texture_pixels =
+            double(scaled_length(sprite.width, key.scale())) * scaled_length(sprite.height, key.scale());
+        if (visible == whole || texture_pixels <= 2.0 * clip.w * clip.h) return whole;
+        constexpr int grid = 64;  // design pixels; a multiple of 4, so whole pixels at quarter steps
+        const auto down = [](int value) { return std::max(0, value / grid * grid); };
+        const auto up = [](int value, int length) { return std::min(length, (value + grid - 1) / grid * grid); };
+        const int left = down(visible.x - visible.width / 4), top = down(visible.y - visible.height / 4);
+        const int right = up(visible.x + visible.width + visible.width / 4, sprite.width);
+        const int bottom = up(visible.y + visible.height + visible.height / 4, sprite.height);
+        return {left, top, right - left, bottom - top};
+    }
+
+    struct Wanted {
+        Key key;
+        PictureRegion visible;
+    };
+
+    std::optional<Wanted> wanted(const DrawSprite& item, const ViewMapping& view) const {
+        const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
+        if (sprite.width <= 0 || sprite.height <= 0) return std::nullopt;
+        const PictureRegion visible = visible_part(item, sprite, view);
+        Key key = sprites.key_for(item.sprite, item.frame, output_scale(item, view), whole_of(sprite));
+        key.region = wanted_region(sprite, visible, key);
+        return Wanted{key, visible};
+    }
+
     void prepare(const DisplayList& list, const ViewMapping& view) {
-        std::vector<Key> wanted;
+        std::vector<Key> keys;
         for (const auto& item : list.items)
             if (const auto* sprite = std::get_if<DrawSprite>(&item))
-                wanted.push_back(sprites.key_for(sprite->sprite, sprite->frame, output_scale(*sprite, view)));
-        sprites.prepare(wanted);
+                if (const auto want = wanted(*sprite, view)) keys.push_back(want->key);
+        sprites.prepare(keys);
     }
 
     void draw(const DrawSprite& item, const ViewMapping& view) {
+        const std::optional<Wanted> want = wanted(item, view);
+        if (!want) return;
+        const SpriteCache::Drawn drawn = sprites.get(want->key, want->visible);
+        if (!drawn.texture) return;
         const data::Sprite& sprite = game.sprites.at(static_cast<std::size_t>(item.sprite));
-        if (sprite.width <= 0 || sprite.height <= 0) return;
-        SDL_Texture* texture = sprites.get(item.sprite, item.frame, output_scale(item, view));
-        if (!texture) return;
-        const SDL_FRect target = view.map(item.x - sprite.origin_x * item.xscale, item.y - sprite.origin_y * item.yscale,
-                                          sprite.width * item.xscale, sprite.height * item.yscale);
+        const SDL_FRect target = target_of(item, sprite, drawn.region, view);
+        SDL_Texture* texture = drawn.texture;
         const int flip = (item.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (item.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(sdl, texture, nullptr, &target, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     }
@@ -467,8 +567,8 @@ void Renderer::draw(const DisplayList& list, const SurfaceStore& surfaces, const
     SDL_RenderSetClipRect(impl_->sdl, nullptr);
     SDL_SetRenderDrawColor(impl_->sdl, 0, 0, 0, 255);
     SDL_RenderClear(impl_->sdl);
-    const SDL_Rect clip = pixel_rect(box);
-    SDL_RenderSetClipRect(impl_->sdl, &clip);
+    impl_->clip = pixel_rect(box);
+    SDL_RenderSetClipRect(impl_->sdl, &impl_->clip);
     const ViewMapping view(list, box);
     impl_->sprites.begin_draw();
     impl_->prepare(list, view);

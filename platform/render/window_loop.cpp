@@ -14,6 +14,7 @@
 
 #include "platform/render/letterbox.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/step_clock.hpp"
 #include "platform/render/window_input.hpp"
 #include "platform/runtime/runner.hpp"
 #include "platform/services/url_opener.hpp"
@@ -59,28 +60,20 @@ public:
         : game_(game), window_(window), sdl_(sdl), runner_(runner),
           renderer_(sdl, game, Renderer::default_cache_bytes, Renderer::Rasterising::in_background) {}
 
-    // Runs until the window closes or the runner stops. Between steps it sleeps until the next step is
-    // due or an event comes, and it presents a frame only when the picture changed.
+    // Runs until the window closes or the runner stops. Between steps it sleeps until the next step's
+    // deadline or an event comes, and it presents a frame only when the picture changed.
     void run() {
         using clock = std::chrono::steady_clock;
-        auto last = clock::now();
-        double pending = 0;
+        StepClock steps(clock::now());
         for (;;) {
-            double step = 1.0 / runner_.room_speed();
-            if (!poll(std::max(0.0, step - pending))) return;
-            auto now = clock::now();
-            pending = std::min(pending + std::chrono::duration<double>(now - last).count(), max_catch_up);
-            last = now;
-            while (pending >= step && !runner_.stopped()) {
+            if (!poll(steps.until_next(clock::now()))) return;
+            for (int due = steps.take_due(clock::now(), runner_.room_speed()); due > 0 && !runner_.stopped(); --due)
                 runner_.frame(take_input());
-                pending -= step;
-            }
             if (runner_.stopped() || (picture_changed() && !present())) return;
         }
     }
 
 private:
-    static constexpr double max_catch_up = 0.25;  // seconds; a longer stall is dropped, not replayed
     const data::GameData& game_;
     SDL_Window* window_;
     SDL_Renderer* sdl_;
@@ -88,11 +81,12 @@ private:
     Renderer renderer_;
     WindowInput input_;
 
-    // Waits up to `seconds` for a first event, then takes every event there is; false when the window
-    // closes.
-    bool poll(double seconds) {
+    // Waits up to `wait` for a first event, then takes every event there is; false when the window
+    // closes. The wait is rounded up to whole milliseconds, so that it does not end before the deadline.
+    bool poll(StepClock::duration wait) {
         SDL_Event e;
-        bool got = SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(seconds * 1000))) == 1;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        bool got = (ms > 0 ? SDL_WaitEventTimeout(&e, static_cast<int>(ms)) : SDL_PollEvent(&e)) == 1;
         for (; got; got = SDL_PollEvent(&e) == 1) {
             if (e.type == SDL_QUIT) return false;
             if (e.type == SDL_WINDOWEVENT) shown_.reset();  // uncovered or resized: draw it again

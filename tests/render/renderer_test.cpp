@@ -297,6 +297,48 @@ TEST_F(RendererTest, SpriteCacheHoldsEachFrameAtTheResolutionsTheLastDrawUsed) {
     }
 }
 
+TEST_F(RendererTest, ABackdropLargerThanTheViewIsRasterisedOnlyAroundItsVisiblePart) {
+    // A 512 x 384 backdrop under the 64 x 48 view: blue left of x 32, green elsewhere, a red square from
+    // (40, 20) to (48, 28) and a white one from (300, 200) to (310, 210). Only the part around the view is
+    // rasterised, grown by a quarter on each side and out to a grid of 64 design pixels.
+    folder.write_art("backdrop.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"384\">"
+                                     "<rect width=\"512\" height=\"384\" fill=\"#00ff00\"/>"
+                                     "<rect width=\"32\" height=\"384\" fill=\"#0000ff\"/>"
+                                     "<rect x=\"40\" y=\"20\" width=\"8\" height=\"8\" fill=\"#ff0000\"/>"
+                                     "<rect x=\"300\" y=\"200\" width=\"10\" height=\"10\" fill=\"#ffffff\"/></svg>");
+    const int backdrop = test::add_sprite(game, test::make_sprite("backdrop.svg", 512, 384, {data::Frame{"backdrop.svg", {}}}));
+    const struct {
+        const char* name;
+        DisplayList list;
+        std::vector<Expectation> expected;
+        std::size_t held_bytes;
+    } cases[] = {
+        {"the view's corner: 128 x 64 of it",
+         {0, 0, 64, 48, {DrawSprite{backdrop, 0, 0, 0}}},
+         {{10, 10, blue}, {31, 40, blue}, {32, 40, green}, {40, 20, red}, {47, 27, red}, {48, 28, green}},
+         std::size_t{128} * 64 * 4},
+        {"moved over the white square: 128 x 128 from (256, 128)",
+         {280, 190, 64, 48, {DrawSprite{backdrop, 0, 0, 0}}},
+         {{19, 9, green}, {20, 10, white}, {29, 19, white}, {30, 20, green}},
+         std::size_t{128} * 128 * 4},
+        {"zoomed in twice on the red square: at twice the resolution",
+         {32, 16, 32, 24, {DrawSprite{backdrop, 0, 0, 0}}},
+         {{15, 8, green}, {16, 8, red}, {31, 23, red}, {32, 24, green}},
+         std::size_t{128} * 64 * 4 * 4},
+        {"mirrored: the same part of the output",
+         {0, 0, 64, 48, {DrawSprite{backdrop, 0, 512, 0, -1, 1}}},
+         {{10, 10, green}, {32, 30, green}, {63, 30, green}},
+         std::size_t{128} * 64 * 4},
+    };
+    for (const auto& c : cases) {
+        SoftwareOutput output(64, 48);
+        Renderer renderer(output.renderer(), game);
+        renderer.draw(c.list, surfaces, {0, 0, 64, 48});
+        expect_pixels(c.expected, [&](int x, int y) { return output.pixel_at(x, y); }, c.name);
+        EXPECT_EQ(renderer.cached_bytes(), c.held_bytes) << c.name;
+    }
+}
+
 TEST_F(RendererTest, FilteredEdgesBlendWithTheirOwnColourNotBlack) {
     // The red square drawn over white at sizes that need filtering: every output pixel lies between red
     // and white (full red, equal green and blue), none is darkened by the transparent margin.
