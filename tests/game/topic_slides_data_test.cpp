@@ -53,9 +53,9 @@ struct Pixels {
     bool overlaps(const Pixels& o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
 };
 
-Pixels mask_at(const Sprite& s, double x, double y) {
-    return {x - s.origin_x + s.mask.left, y - s.origin_y + s.mask.top, x - s.origin_x + s.mask.right - 1,
-            y - s.origin_y + s.mask.bottom - 1};
+Pixels mask_of(const Sprite& s, const Placed& p) {
+    const pm::RoomRect mask = pm::mask_in_room(s, p.x, p.y, p.xscale, p.yscale);
+    return {mask.left, mask.top, mask.right - 1, mask.bottom - 1};
 }
 
 TEST(TopicRoomData, EachSectionLayerHoldsItsSectionSlidesAlone) {
@@ -169,7 +169,7 @@ TEST(TopicRoomData, MenuEntriesReactOnlyInsideTheirOwnBand) {
             double top = 175 + 51 * (k - 1);
             // Band 1 keeps both x edges outside; the other bands hold them.
             Pixels band = k == 1 ? Pixels{80, top + 1, 198, top + 50} : Pixels{79, top + 1, 199, top + 50};
-            Pixels m = mask_at(s, e->x, e->y);
+            Pixels m = mask_of(s, *e);
             EXPECT_TRUE(m.left >= band.left && m.right <= band.right && m.top >= band.top && m.bottom <= band.bottom)
                 << room.name << " entry of section " << k;
         }
@@ -184,10 +184,12 @@ TEST(TopicRoomData, PagingButtonsCoverNoLinkAndNotEachOther) {
         std::vector<const Placed*> previous = placed(room, topic.object("button_previous"));
         ASSERT_EQ(next.size(), 1u);
         ASSERT_EQ(previous.size(), 1u);
-        Pixels next_mask = mask_at(sprite_of(topic.object("button_next")), next[0]->x, next[0]->y);
+        Pixels next_mask = mask_of(sprite_of(topic.object("button_next")), *next[0]);
         // The previous button stands at 764 in English and 664 in French.
         for (double x : {764.0, 664.0}) {
-            Pixels previous_mask = mask_at(sprite_of(topic.object("button_previous")), x, previous[0]->y);
+            Placed moved = *previous[0];
+            moved.x = x;
+            Pixels previous_mask = mask_of(sprite_of(topic.object("button_previous")), moved);
             EXPECT_FALSE(previous_mask.overlaps(next_mask)) << "previous at " << x;
             for (const LinkedPage& link : linked_pages) {
                 if (link.code != topic.code) continue;
