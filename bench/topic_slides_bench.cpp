@@ -119,27 +119,21 @@ void room_entry(benchmark::State& state, const Way& way) {
     }
 }
 
-int pages_of(RealGame& game, int deck) {
+int pages_of(RealGame& game, const std::string& deck) {
     const auto& data = pellomar_test::real_data();
-    const pm::InstanceState* slides = game.runner->find_instance(deck);
+    const pm::InstanceState* slides = game.runner->first_of_object(data.find_object(deck));
     return static_cast<int>(data.sprites[std::size_t(data.objects[std::size_t(slides->object)].sprite)].frames.size()) / 2;
-}
-
-const game::TopicRoom& topic_of(std::string_view code) {
-    for (const game::TopicRoom& topic : game::topic_rooms())
-        if (topic.code == code) return topic;
-    throw std::runtime_error("no topic room " + std::string(code));
 }
 
 // Every section of every topic room, each page in turn, entering each room from the town map.
 void walk_every_page(Play& play) {
     play.follow(to_town);
     for (const Way& way : ways) {
-        const game::TopicRoom& topic = topic_of(way.code);
+        const game::TopicRoom& topic = game::topic_room(way.code);
         play.follow({way.building, way.topic});
-        for (int k = 1; k <= topic.sections(); ++k) {
+        for (int k = 1; k <= topic.sections; ++k) {
             play.release_at(140, 175 + 51 * (k - 1) + 26);  // the middle of band k
-            for (int page = 1; page < pages_of(play.game, topic.decks[std::size_t(k - 1)]); ++page)
+            for (int page = 1; page < pages_of(play.game, topic.deck(k)); ++page)
                 play.click(topic.object("button_next"));
         }
         play.follow({topic.object("button_close"), "o400_button_town"});

@@ -134,6 +134,12 @@ bool DataView::frame_has_text(std::string_view object, int frame) const {
     return found && !found->texts.empty();
 }
 
+std::vector<std::string> DataView::rooms() const {
+    std::vector<std::string> names;
+    for (const data::Room& room : game_->rooms) names.push_back(room.name);
+    return names;
+}
+
 std::vector<std::string> DataView::rooms_placing(std::string_view object) const {
     const int index = known_object(*game_, object).index;
     std::vector<std::string> rooms;

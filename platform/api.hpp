@@ -93,6 +93,7 @@ using RoomCode = std::function<void()>;
 class DataView {
 public:
     explicit DataView(const data::GameData& game) : game_(&game) {}
+    std::vector<std::string> rooms() const;  // in room order
     bool frame_has_text(std::string_view object, int frame) const;  // false beyond the sprite's frames
     std::vector<std::string> rooms_placing(std::string_view object) const;  // in room order
     std::vector<std::string> layers(std::string_view room) const;

@@ -19,37 +19,37 @@ namespace {
 struct SectionLink {
     const char* page_name;  // the control's variable that holds the linked section's page
     int section;
-    int deck;
     double page;
     DocumentLink link;
 };
 
-constexpr std::array<SectionLink, 1> links_412 = {{
-    {"current_frame", 4, 100399, 6, {{716, 338, 850, 568}, Document::meat_inspection_manual}},
-}};
-constexpr std::array<SectionLink, 3> links_424 = {{
-    {"current_frame_menu_1", 1, 100060, 1, {{743, 382, 917, 623}, Document::surveillance_guidelines}},
-    {"current_frame_menu_3", 3, 100058, 9, {{525, 336, 735, 615}, Document::farmers_handbook}},
-    {"current_frame_menu_4", 4, 100057, 8, {{525, 336, 735, 615}, Document::farmers_handbook}},
-}};
-constexpr std::array<SectionLink, 1> links_434 = {{
-    {"current_frame", 2, 100371, 2, {{752, 390, 892, 622}, Document::surveillance_guidelines}},
-}};
+constexpr auto links_412 = std::to_array<SectionLink>({
+    {"current_frame", 4, 6, {{716, 338, 850, 568}, Document::meat_inspection_manual}},
+});
+constexpr auto links_424 = std::to_array<SectionLink>({
+    {"current_frame_menu_1", 1, 1, {{743, 382, 917, 623}, Document::surveillance_guidelines}},
+    {"current_frame_menu_3", 3, 9, {{525, 336, 735, 615}, Document::farmers_handbook}},
+    {"current_frame_menu_4", 4, 8, {{525, 336, 735, 615}, Document::farmers_handbook}},
+});
+constexpr auto links_434 = std::to_array<SectionLink>({
+    {"current_frame", 2, 2, {{752, 390, 892, 622}, Document::surveillance_guidelines}},
+});
 
 struct TopicDownloadControl {
-    const char* object;
+    std::string_view code;  // of the topic room; the control is its object "download_control"
     bool pages_every_step;  // else only in a step with a release
     std::span<const SectionLink> links;
 };
 
-constexpr std::array<TopicDownloadControl, 3> controls = {{
-    {"o412_download_control", true, links_412},
-    {"o424_download_control", false, links_424},
-    {"o434_download_control", true, links_434},
-}};
+constexpr auto controls = std::to_array<TopicDownloadControl>({
+    {"412", true, links_412},
+    {"424", false, links_424},
+    {"434", true, links_434},
+});
 
 void note_pages(const TopicDownloadControl& control, Self& self) {
-    for (const SectionLink& s : control.links) self.set(s.page_name, page_in_language(s.deck));
+    const TopicRoom& room = topic_room(control.code);
+    for (const SectionLink& s : control.links) self.set(s.page_name, page_in_language(room, s.section));
 }
 
 bool live(const SectionLink& s, Self& self) {
@@ -63,7 +63,7 @@ void register_topic_document_links(Registry& r) {
         Handler every_step;
         if (control.pages_every_step) every_step = [&control](Self& self) { note_pages(control, self); };
         auto shown = std::make_shared<std::vector<DocumentLink>>();
-        download_control(r, control.object, every_step, [&control, shown](Self& self) {
+        download_control(r, topic_room(control.code).object("download_control"), every_step, [&control, shown](Self& self) {
             if (!control.pages_every_step) note_pages(control, self);
             shown->clear();
             for (const SectionLink& s : control.links)

@@ -38,7 +38,7 @@ struct Section {
 };
 
 Section section(const TopicRoom& room, int k) {
-    return {instance(room.decks[static_cast<std::size_t>(k - 1)]), k == 1 && room.first_deck_keeps_current_slide};
+    return {object(room.deck(k)), k == 1 && room.first_deck_keeps_current_slide};
 }
 
 double bound_of(const Turn& turn, Self& self, const Section& s) {
@@ -82,7 +82,7 @@ void register_section_paging(Registry& r) {
         // The next button hides itself at once when section 1 has a single page per language.
         register_turn(r, next, room, [&room](Self& self) {
             button_at_rest(self);
-            if (nearly_equal(instance(room.decks[0]).get("image_number").number() / 2 - 1, 0)) self.set("visible", false);
+            if (nearly_equal(object(room.deck(1)).get("image_number").number() / 2 - 1, 0)) self.set("visible", false);
         });
         register_turn(r, previous, room, [](Self& self) {
             button_at_rest(self);

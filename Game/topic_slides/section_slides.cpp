@@ -13,19 +13,14 @@ using namespace pm;
 
 namespace {
 
-// "slides_01" to "slides_10".
-std::string deck_object(const TopicRoom& room, int k) {
-    return room.object((k < 10 ? "slides_0" : "slides_") + std::to_string(k));
-}
-
 void first_page(Self& self) { self.set("image_index", self.get("image_number").number() / 2 * current_language()); }
 
 }  // namespace
 
 void register_section_slides(Registry& r) {
     for (const TopicRoom& room : topic_rooms()) {
-        for (int k = 1; k <= room.sections(); ++k) {
-            std::string slides = deck_object(room, k);
+        for (int k = 1; k <= room.sections; ++k) {
+            std::string slides = room.deck(k);
             if (k == 1 && room.first_deck_keeps_current_slide) {
                 r.on(slides, Event::Create, [](Self& self) {
                     first_page(self);

@@ -1,7 +1,8 @@
 #pragma once
 // The nine topic rooms of the slaughter house, the veterinary clinic and the hospital: each a menu slide
 // show whose sections are the room layers "Menu_1" to "Menu_N", chosen from a vertical menu and paged by
-// a next and a previous button. One table holds everything in which the rooms differ.
+// a next and a previous button. One table holds everything in which the rooms differ and that their
+// names do not give.
 #include <optional>
 #include <span>
 #include <string>
@@ -15,26 +16,28 @@ namespace game {
 void register_topic_rooms(pm::Registry& registry);
 
 struct TopicRoom {
-    std::string_view code;          // "431": objects are named "o431_...", rooms "r431_..."
+    std::string_view code;          // "431": objects are named "o431_...", the room "r431_..."
     std::string_view topic_screen;  // the room the close button returns to
     int hover_marker;               // instance ids of the menu's two markers
     int selected_marker;
-    std::span<const int> decks;     // instance id of each section's slides object, section 1 first
+    int sections;                   // section k: layer "Menu_k", pages object "o431_slides_kk" (two digits)
     bool first_deck_keeps_current_slide = false;  // section 1 holds its page in `current_slide`
 
-    int sections() const { return static_cast<int>(decks.size()); }
     std::string object(std::string_view role) const;  // "o" + code + "_" + role
+    std::string deck(int k) const;                    // section k's slides object: "o431_slides_01" .. "_10"
 };
 
 std::span<const TopicRoom> topic_rooms();
+// The room of the code; an unknown code is a programming fault: throws logic_error.
+const TopicRoom& topic_room(std::string_view code);
 
 // The section layer of section k, 1 to 10, as a fixed name.
 std::string_view section_layer(int k);
 // The first section, in ascending order, whose layer is visible; none when every layer is hidden.
 std::optional<int> visible_section(const TopicRoom& room);
 
-// The page a section's slides object shows, from 0 within the current language.
-double page_in_language(int deck);
+// The page that section k's slides object shows, from 0 within the current language.
+double page_in_language(const TopicRoom& room, int k);
 
 // The parts of the topic rooms.
 void register_section_menus(pm::Registry& registry);

@@ -278,17 +278,8 @@ void Runner::key_stage() {
 }
 
 bool Runner::inside_shape(const InstanceState& inst) const {
-    int sprite_index = game_.objects[static_cast<std::size_t>(inst.object)].sprite;
-    if (sprite_index < 0) return false;
-    const auto& sprite = game_.sprites[static_cast<std::size_t>(sprite_index)];
-    auto span = [](double pos, double origin, double a, double b, double scale) {
-        double p = pos + (a - origin) * scale, q = pos + (b - origin) * scale;
-        return std::pair{std::min(p, q), std::max(p, q)};
-    };
-    auto [left, right] = span(inst.x, sprite.origin_x, sprite.mask.left, sprite.mask.right, inst.xscale);
-    auto [top, bottom] = span(inst.y, sprite.origin_y, sprite.mask.top, sprite.mask.bottom, inst.yscale);
-    double px = mouse_room_x(), py = mouse_room_y();
-    return px >= left && px < right && py >= top && py < bottom;
+    const std::optional<RoomRect> mask = mask_in_room(game_, inst);
+    return mask && mask->contains(mouse_room_x(), mouse_room_y());
 }
 
 void Runner::mouse_stage() {

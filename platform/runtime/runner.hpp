@@ -13,6 +13,7 @@
 #include "platform/api.hpp"
 #include "platform/data/game_data.hpp"
 #include "platform/runtime/display_list.hpp"
+#include "platform/runtime/room_mask.hpp"
 #include "platform/services/surfaces.hpp"
 #include "platform/video/video.hpp"
 

@@ -317,12 +317,9 @@ private:
 
     void point_at(const std::string& target) {
         InstanceState& inst = find(target);
-        int sprite_index = game_.objects[std::size_t(inst.object)].sprite;
-        if (sprite_index < 0) throw Failure("point " + target + ": its object has no sprite and so no shape");
-        const auto& s = game_.sprites[std::size_t(sprite_index)];
-        double cx = inst.x + ((s.mask.left + s.mask.right) / 2 - s.origin_x) * inst.xscale;
-        double cy = inst.y + ((s.mask.top + s.mask.bottom) / 2 - s.origin_y) * inst.yscale;
-        move_to(std::floor(cx), std::floor(cy));
+        const std::optional<RoomRect> mask = mask_in_room(game_, inst);
+        if (!mask) throw Failure("point " + target + ": its object has no sprite and so no shape");
+        move_to(std::floor(mask->centre_x()), std::floor(mask->centre_y()));
     }
 
     void release() {

@@ -41,6 +41,13 @@ const Change changes[] = {
     {"an 11th section of a 10-section topic room", "rooms/r431_diagnosis.yaml", "layers:\n",
      "layers:\n  - name: Menu_11\n    depth: 300\n", "name: Menu_11",
      "layer 'Menu_11': the slide show of o431_menu has slides 1 to 10"},
+    {"section layers in a room that is not a topic room", "rooms/r446_references.yaml", "layers:\n",
+     "layers:\n  - name: Menu_1\n    depth: 300\n", "name: Menu_1",
+     "layer 'Menu_1': room r446_references has topic sections but no row in the topic rooms' table"},
+    {"a topic section without its slides", "rooms/r433_treatment.yaml",
+     "  - name: Menu_2\n    depth: 300\n    visible: false\n    instances:\n      - {id: 100175, object: o433_slides_02,",
+     "  - name: Menu_2\n    depth: 300\n    visible: false\n    instances:\n      - {id: 100175, object: o433_slides_01,",
+     "name: Menu_2", "layer 'Menu_2': section 2 of r433_treatment needs its pages o433_slides_02 in the room"},
 };
 
 std::string read(const fs::path& file) {

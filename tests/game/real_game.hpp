@@ -27,12 +27,9 @@ inline const pm::data::GameData& real_data() {
 
 // The centre of the instance's collision mask in room coordinates; nothing when its object has no sprite.
 inline std::optional<std::pair<double, double>> mask_centre(const pm::InstanceState& inst) {
-    const auto& data = real_data();
-    const int sprite_index = data.objects[std::size_t(inst.object)].sprite;
-    if (sprite_index < 0) return std::nullopt;
-    const auto& sprite = data.sprites[std::size_t(sprite_index)];
-    return std::pair{inst.x + ((sprite.mask.left + sprite.mask.right) / 2 - sprite.origin_x) * inst.xscale,
-                     inst.y + ((sprite.mask.top + sprite.mask.bottom) / 2 - sprite.origin_y) * inst.yscale};
+    const std::optional<pm::RoomRect> mask = pm::mask_in_room(real_data(), inst);
+    if (!mask) return std::nullopt;
+    return std::pair{mask->centre_x(), mask->centre_y()};
 }
 
 struct RealGame {

@@ -180,11 +180,10 @@ TEST(SharedScreensFromTheTown, PagingButtonsLieOutsideEveryArea) {
         const auto& object = game.objects[std::size_t(placed.object)];
         if (object.name != "ox_further_information_button_next" && object.name != "ox_further_information_button_previous")
             continue;
-        const auto& mask = game.sprites[std::size_t(object.sprite)].mask;
-        double left = placed.x + mask.left, right = placed.x + mask.right - 1;
-        double top = placed.y + mask.top, bottom = placed.y + mask.bottom - 1;
+        const pm::RoomRect mask = pm::mask_in_room(game.sprites[std::size_t(object.sprite)], placed.x, placed.y,
+                                                   placed.xscale, placed.yscale);
         for (const Area& a : areas)
-            EXPECT_TRUE(right < a.x1 || left > a.x2 || bottom < a.y1 || top > a.y2)
+            EXPECT_TRUE(mask.right <= a.x1 || mask.left > a.x2 || mask.bottom <= a.y1 || mask.top > a.y2)
                 << object.name << " overlaps the area of " << a.file;
     }
 }

@@ -53,16 +53,16 @@ struct Pixels {
     bool overlaps(const Pixels& o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
 };
 
-Pixels mask_at(const Sprite& s, double x, double y) {
-    return {x - s.origin_x + s.mask.left, y - s.origin_y + s.mask.top, x - s.origin_x + s.mask.right - 1,
-            y - s.origin_y + s.mask.bottom - 1};
+Pixels mask_of(const Sprite& s, const Placed& p) {
+    const pm::RoomRect mask = pm::mask_in_room(s, p.x, p.y, p.xscale, p.yscale);
+    return {mask.left, mask.top, mask.right - 1, mask.bottom - 1};
 }
 
 TEST(TopicRoomData, EachSectionLayerHoldsItsSectionSlidesAlone) {
     for (const game::TopicRoom& topic : game::topic_rooms()) {
         const Room& room = room_of(topic);
         SCOPED_TRACE(room.name);
-        for (int k = 1; k <= topic.sections(); ++k) {
+        for (int k = 1; k <= topic.sections; ++k) {
             int layer = layer_index(room, "Menu_" + std::to_string(k));
             ASSERT_GE(layer, 0) << "Menu_" << k;
             EXPECT_EQ(room.layers[std::size_t(layer)].visible, k == 1) << "Menu_" << k;
@@ -70,10 +70,10 @@ TEST(TopicRoomData, EachSectionLayerHoldsItsSectionSlidesAlone) {
             for (const Placed& p : room.instances)
                 if (p.layer == layer) on_layer.push_back(&p);
             ASSERT_EQ(on_layer.size(), 1u) << "Menu_" << k;
-            EXPECT_EQ(on_layer[0]->id, topic.decks[std::size_t(k - 1)]) << "Menu_" << k;
+            EXPECT_EQ(object_name(*on_layer[0]), topic.deck(k)) << "Menu_" << k;
             EXPECT_EQ(object_name(*on_layer[0]), topic.object("slides_" + two_digits(k)));
         }
-        EXPECT_EQ(layer_index(room, "Menu_" + std::to_string(topic.sections() + 1)), -1);
+        EXPECT_EQ(layer_index(room, "Menu_" + std::to_string(topic.sections + 1)), -1);
         for (auto [role, id] : {std::pair{"menu_hover", topic.hover_marker}, std::pair{"menu_selected", topic.selected_marker}}) {
             std::vector<const Placed*> markers = placed(room, topic.object(role));
             ASSERT_EQ(markers.size(), 1u) << role;
@@ -100,7 +100,7 @@ TEST(TopicRoomData, OtherInstancesTakeIdsOfTheirOwnRange) {
 
 TEST(TopicRoomData, SectionPagesComeAsOneBlockPerLanguage) {
     for (const game::TopicRoom& topic : game::topic_rooms()) {
-        for (int k = 1; k <= topic.sections(); ++k) {
+        for (int k = 1; k <= topic.sections; ++k) {
             const Sprite& s = sprite_of(topic.object("slides_" + two_digits(k)));
             SCOPED_TRACE(s.name);
             ASSERT_EQ(s.frames.size() % 2, 0u);
@@ -121,7 +121,7 @@ TEST(TopicRoomData, SectionPagesComeAsOneBlockPerLanguage) {
             }
         }
         const Sprite& menu = sprite_of(topic.object("menu"));
-        EXPECT_EQ(menu.frames.size(), std::size_t(2 * topic.sections())) << menu.name;
+        EXPECT_EQ(menu.frames.size(), std::size_t(2 * topic.sections)) << menu.name;
     }
 }
 
@@ -141,15 +141,9 @@ const LinkedPage linked_pages[] = {
     {"434", 2, 2, {752, 390, 892, 622}},
 };
 
-const game::TopicRoom& topic_of(std::string_view code) {
-    for (const game::TopicRoom& topic : game::topic_rooms())
-        if (topic.code == code) return topic;
-    throw std::runtime_error("no topic room " + std::string(code));
-}
-
 TEST(TopicRoomData, LinkedSectionsHoldTheLinkedPages) {
     for (const LinkedPage& link : linked_pages) {
-        const Sprite& s = sprite_of(topic_of(link.code).object("slides_" + two_digits(link.section)));
+        const Sprite& s = sprite_of(game::topic_room(link.code).object("slides_" + two_digits(link.section)));
         EXPECT_GT(s.frames.size() / 2, std::size_t(link.page)) << s.name;
     }
 }
@@ -158,18 +152,18 @@ TEST(TopicRoomData, MenuEntriesReactOnlyInsideTheirOwnBand) {
     for (const game::TopicRoom& topic : game::topic_rooms()) {
         const Room& room = room_of(topic);
         std::vector<const Placed*> entries = placed(room, topic.object("menu"));
-        ASSERT_EQ(entries.size(), std::size_t(topic.sections())) << room.name;
+        ASSERT_EQ(entries.size(), std::size_t(topic.sections)) << room.name;
         const Sprite& s = sprite_of(topic.object("menu"));
         std::vector<bool> seen(entries.size(), false);
         for (const Placed* e : entries) {
             int k = static_cast<int>(e->frame) + 1;
-            ASSERT_TRUE(k >= 1 && k <= topic.sections()) << room.name << " frame " << e->frame;
+            ASSERT_TRUE(k >= 1 && k <= topic.sections) << room.name << " frame " << e->frame;
             EXPECT_FALSE(seen[std::size_t(k - 1)]) << room.name << " two entries of section " << k;
             seen[std::size_t(k - 1)] = true;
             double top = 175 + 51 * (k - 1);
             // Band 1 keeps both x edges outside; the other bands hold them.
             Pixels band = k == 1 ? Pixels{80, top + 1, 198, top + 50} : Pixels{79, top + 1, 199, top + 50};
-            Pixels m = mask_at(s, e->x, e->y);
+            Pixels m = mask_of(s, *e);
             EXPECT_TRUE(m.left >= band.left && m.right <= band.right && m.top >= band.top && m.bottom <= band.bottom)
                 << room.name << " entry of section " << k;
         }
@@ -184,10 +178,12 @@ TEST(TopicRoomData, PagingButtonsCoverNoLinkAndNotEachOther) {
         std::vector<const Placed*> previous = placed(room, topic.object("button_previous"));
         ASSERT_EQ(next.size(), 1u);
         ASSERT_EQ(previous.size(), 1u);
-        Pixels next_mask = mask_at(sprite_of(topic.object("button_next")), next[0]->x, next[0]->y);
+        Pixels next_mask = mask_of(sprite_of(topic.object("button_next")), *next[0]);
         // The previous button stands at 764 in English and 664 in French.
         for (double x : {764.0, 664.0}) {
-            Pixels previous_mask = mask_at(sprite_of(topic.object("button_previous")), x, previous[0]->y);
+            Placed moved = *previous[0];
+            moved.x = x;
+            Pixels previous_mask = mask_of(sprite_of(topic.object("button_previous")), moved);
             EXPECT_FALSE(previous_mask.overlaps(next_mask)) << "previous at " << x;
             for (const LinkedPage& link : linked_pages) {
                 if (link.code != topic.code) continue;

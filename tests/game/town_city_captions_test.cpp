@@ -31,10 +31,7 @@ constexpr int default_caption = 100384;
 constexpr std::array<int, 5> captions = {100380, 100381, 100382, 100383, 100384};
 
 bool on_shape(const pm::InstanceState& inst, double x, double y) {
-    const auto& data = pellomar_test::real_data();
-    const auto& s = data.sprites[std::size_t(data.objects[std::size_t(inst.object)].sprite)];
-    return x >= inst.x + s.mask.left - s.origin_x && x < inst.x + s.mask.right - s.origin_x &&
-           y >= inst.y + s.mask.top - s.origin_y && y < inst.y + s.mask.bottom - s.origin_y;
+    return pm::mask_in_room(pellomar_test::real_data(), inst).value().contains(x, y);
 }
 
 // Points worth visiting: each building alone, the clinic and hospital overlap, the book store

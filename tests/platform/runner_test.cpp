@@ -474,6 +474,12 @@ TEST(RunnerStart, DataChecksRefuseAtTheFrameOrLayerConcerned) {
                  for (const std::string& layer : d.layers(room)) d.refuse_layer(room, layer, "never hidden");
          },
          "rooms/r_second.yaml", 4, "layer 'Instances': never hidden"},
+        {"the last of the rooms in room order",
+         [](const DataView& d) {
+             const std::vector<std::string> rooms = d.rooms();
+             if (rooms == std::vector<std::string>{"r_first", "r_second"}) d.refuse_layer(rooms[1], "Instances", "last");
+         },
+         "rooms/r_second.yaml", 4, "layer 'Instances': last"},
         {"an unknown object", [](const DataView& d) { d.frame_has_text("o_nowhere", 0); }, "game.yaml", 8,
          "data checked of unknown object o_nowhere"},
         {"an unknown room", [](const DataView& d) { d.layers("r_nowhere"); }, "game.yaml", 9,

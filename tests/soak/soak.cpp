@@ -59,9 +59,9 @@ private:
             return;
         }
         const pm::InstanceState& inst = *targets[pick(targets.size())];
-        const auto& sprite = game_.sprites[std::size_t(game_.objects[std::size_t(inst.object)].sprite)];
-        x_ = inst.x + (sprite.mask.left + unit(random_) * (sprite.mask.right - sprite.mask.left) - sprite.origin_x) * inst.xscale;
-        y_ = inst.y + (sprite.mask.top + unit(random_) * (sprite.mask.bottom - sprite.mask.top) - sprite.origin_y) * inst.yscale;
+        const pm::RoomRect mask = *pm::mask_in_room(game_, inst);
+        x_ = mask.left + unit(random_) * (mask.right - mask.left);
+        y_ = mask.top + unit(random_) * (mask.bottom - mask.top);
         // The pointer reaches the runner in port pixels through view 0.
         if (const auto& camera = runner.camera()) {
             x_ = (x_ - camera->x) * game_.settings.design_width / camera->width;
