@@ -1,5 +1,7 @@
 #pragma once
-// Loads and validates the game data folder (docs/game-data.md).
+// Loads and validates the game data folder (docs/game-data.md). loader.cpp holds the loading sequence;
+// yaml_reader reads the YAML files field by field (and defines LoadError), frame_shorthands reads a
+// sprite's frames, and value_checks checks single values (and defines quoted and valid_documents_host).
 #include <filesystem>
 #include <stdexcept>
 #include <string>
