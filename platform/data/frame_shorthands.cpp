@@ -4,6 +4,20 @@
 
 namespace pm::data::detail {
 
+// An art name is a relative path inside art/ naming a well-formed SVG file with a size. Each file is
+// read once, however many frames use it.
+void check_art(const Fields& fields, std::string_view key, const std::string& art, const GameData& data,
+               ArtFiles& files) {
+    if (!inside_folder(art)) fields.fail(key, "art " + in_quotes(art) + " must be a relative path inside art/");
+    if (!is_file(data.art_path(art))) fields.fail(key, "art file " + in_quotes("art/" + art) + " not found");
+    if (files.faults.contains(art)) return;
+    if (const auto error = art_bound_error(data, art, files.totals)) {
+        fields.fail(key, "art file " + in_quotes("art/" + art) + " " + *error);
+    }
+    files.faults.try_emplace(art);
+    files.in_order.push_back({art, fields.pos(key), fields.context()});
+}
+
 namespace {
 
 // Reads one sprite's frames; the first fault stops it.
@@ -186,17 +200,8 @@ private:
         return {x, y, width, height};
     }
 
-    // An art name is a relative path inside art/ naming a well-formed SVG file with a size. Each file is
-    // read once, however many frames use it.
     void check_art(const Fields& fields, std::string_view key, const std::string& art) const {
-        if (!inside_folder(art)) fields.fail(key, "art " + in_quotes(art) + " must be a relative path inside art/");
-        if (!is_file(data_.art_path(art))) fields.fail(key, "art file " + in_quotes("art/" + art) + " not found");
-        if (art_.faults.contains(art)) return;
-        if (const auto error = art_bound_error(data_, art, art_.totals)) {
-            fields.fail(key, "art file " + in_quotes("art/" + art) + " " + *error);
-        }
-        art_.faults.try_emplace(art);
-        art_.in_order.push_back({art, fields.pos(key), fields.context()});
+        detail::check_art(fields, key, art, data_, art_);
     }
 
     std::string art(const Fields& fields, std::string_view key) const {

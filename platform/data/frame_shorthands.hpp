@@ -34,6 +34,11 @@ struct ArtFiles {
     ArtTotals totals;
 };
 
+// Checks that `art`, the value of `key`, names a relative path inside art/ of a file within the bounds,
+// and notes it in `files` for the look-over at the end of the load.
+void check_art(const Fields& fields, std::string_view key, const std::string& art, const GameData& data,
+               ArtFiles& files);
+
 // The frames of `sprite`, whose pictures fill `whole`: messages and styles must be known to `data`,
 // and every art file named is checked and noted in `art`.
 std::vector<Frame> read_frames(const Fields& sprite, const Box& whole, const GameData& data, ArtFiles& art);

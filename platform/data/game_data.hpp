@@ -23,6 +23,7 @@ struct Settings {
     std::string documents_host;       // validated host name with optional :port
     int design_width = 1024;
     int design_height = 768;
+    std::string window_icon;          // art below art/ that the window shows as its icon; optional
 };
 
 // A font style for text pictures. `font` is a Pango font description without size ("DejaVu Sans Bold").

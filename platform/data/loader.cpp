@@ -235,7 +235,7 @@ private:
         data_.room_order = game.pos("rooms");
         for (const std::string_view key : {"objects", "object_files"})
             if (game.has(key)) data_.object_order = game.pos(key);
-        read_settings(game.map("settings", {"room_speed", "documents_host", "design_size"}));
+        read_settings(game.map("settings", {"room_speed", "documents_host", "design_size", "window_icon"}));
         if (game.has("styles")) read_styles(game);
         // Sprites of every file come first, so that an object may use a sprite of any file; objects
         // follow in file order, which is the object index order.
@@ -308,6 +308,10 @@ private:
         require_side(fields, "design_size", width, height);
         settings.design_width = width;
         settings.design_height = height;
+        if (fields.has("window_icon")) {
+            settings.window_icon = fields.get<std::string>("window_icon");
+            check_art(fields, "window_icon", settings.window_icon, data_, art_);
+        }
 
         const char* override_host = std::getenv(host_variable);
         if (fields.has("documents_host") || override_host == nullptr) {

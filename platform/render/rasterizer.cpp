@@ -395,6 +395,12 @@ bool Rasterizer::art_has_text(const std::filesystem::path& file) const {
     return text_art_[file.string()] = svg.find("<text") != std::string::npos;
 }
 
+Image Rasterizer::rasterize_art(const std::string& art, int width, int height) const {
+    const Canvas canvas = make_canvas(width, height);
+    draw_art(canvas.cairo.get(), game_.art_path(art), width, height);
+    return {width, height, straight_rgba(canvas.surface.get())};
+}
+
 Image Rasterizer::rasterize(int sprite, int frame, double scale) const {
     const data::Sprite& picture = game_.sprites.at(static_cast<std::size_t>(sprite));
     return rasterize(sprite, frame, scale, {0, 0, picture.width, picture.height});

@@ -55,6 +55,9 @@ public:
     // scaled_length(region.height, scale): the same pixels as that part of the whole frame's picture when
     // the region's corner falls on whole pixels at that scale.
     Image rasterize(int sprite, int frame, double scale, const PictureRegion& region) const;
+    // An art file below art/ alone, drawn to fill width by height pixels; throws std::runtime_error
+    // naming the file when it cannot be read or parsed.
+    Image rasterize_art(const std::string& art, int width, int height) const;
     TextReport check_text(const data::TextPart& text) const;
     // Loads every style's font and its common glyphs, so that the first text of each draws at full speed.
     void load_fonts() const;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/letterbox.hpp"
+#include "platform/render/rasterizer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/step_clock.hpp"
 #include "platform/render/window_input.hpp"
@@ -200,6 +201,22 @@ std::optional<std::string> no_display(bool started) {
                        "WAYLAND_DISPLAY); pellomar --headless --script FILE runs without one");
 }
 
+// The window's icon from the game data's window_icon, if it names one; an icon that cannot be drawn is
+// said on the console, and the window opens without it.
+void set_window_icon(SDL_Window* window, const data::GameData& game, std::ostream& console) {
+    if (game.settings.window_icon.empty()) return;
+    constexpr int side = 64;
+    try {
+        Image icon = Rasterizer(game).rasterize_art(game.settings.window_icon, side, side);
+        const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+            SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), side, side, 32, side * 4, SDL_PIXELFORMAT_RGBA32),
+            SDL_FreeSurface);
+        if (surface) SDL_SetWindowIcon(window, surface.get());
+    } catch (const std::runtime_error& e) {
+        console << "the window has no icon: " << e.what() << '\n';
+    }
+}
+
 }  // namespace
 
 void show_start_error(const std::string& message, std::ostream& console) {
@@ -235,6 +252,7 @@ int run_window(const data::GameData& game, const Registry& registry, std::ostrea
         show_start_error(std::string("cannot open a window: ") + SDL_GetError(), console);
         return 2;
     }
+    set_window_icon(window.get(), game, console);
     WindowHost host(window.get(), console);
     Runner runner(game, registry, host, console, false);
     runner.start();

@@ -113,6 +113,19 @@ TEST_F(RasterizerTest, ArtIsScaledToTheWholeSprite) {
                                              place(c.scale, c.x, c.y));
 }
 
+TEST_F(RasterizerTest, ArtAloneFillsThePictureAskedFor) {
+    folder.write_art("halves.svg",
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\" viewBox=\"0 0 2 2\">"
+                     "<rect width=\"1\" height=\"2\" fill=\"#0000ff\"/>"
+                     "<rect x=\"1\" width=\"1\" height=\"2\" fill=\"#00ff00\" fill-opacity=\"0.5\"/></svg>");
+    const Image icon = Rasterizer(game).rasterize_art("halves.svg", 64, 64);
+    ASSERT_EQ(icon.width, 64);
+    ASSERT_EQ(icon.height, 64);
+    expect_pixel(pixel_at(icon, 1, 1), {0, 0, 255, 255}, "left half");
+    expect_pixel(pixel_at(icon, 62, 62), {0, 255, 0, 128}, "right half, straight alpha");
+    EXPECT_THROW((void)Rasterizer(game).rasterize_art("missing.svg", 64, 64), std::runtime_error);
+}
+
 TEST_F(RasterizerTest, TransparentPixelsBesideInkTakeItsColour) {
     // Red and blue bars, three pixels high, with a transparent column between them and rows above and below.
     folder.write_art("bars.svg",
