@@ -8,8 +8,8 @@
 
 #include "Game/game.hpp"
 #include "platform/data/loader.hpp"
-#include "platform/render/window_loop.hpp"
 #include "platform/scenario/scenario.hpp"
+#include "platform/shell/window_loop.hpp"
 
 namespace {
 

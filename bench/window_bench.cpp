@@ -21,7 +21,7 @@
 
 #include "bench/bench_game.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/render/window_loop.hpp"
+#include "platform/shell/window_loop.hpp"
 #include "tests/soak/soak.hpp"
 
 namespace {

@@ -7,11 +7,12 @@
 // In the background mode a worker thread rasterises new resolutions of frames already shown, so that a
 // zoom does not stall the output: until the wanted resolution arrives, the frame is drawn from its
 // nearest cached resolution stretched into place.
-#include <filesystem>
+#include <cstddef>
 #include <memory>
 
 #include "platform/data/game_data.hpp"
 #include "platform/render/letterbox.hpp"
+#include "platform/render/screenshot.hpp"  // write_screenshot, which draws with a Renderer
 #include "platform/runtime/display_list.hpp"
 #include "platform/services/surfaces.hpp"
 
@@ -50,10 +51,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// Draws one list on SDL's software renderer at the design size and writes it as an opaque PNG file.
-// Throws std::runtime_error when the file cannot be written.
-void write_screenshot(const DisplayList& list, const SurfaceStore& surfaces, const data::GameData& game,
-                      const std::filesystem::path& file);
 
 }  // namespace pm

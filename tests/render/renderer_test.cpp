@@ -1,4 +1,5 @@
 #include "platform/render/renderer.hpp"
+#include "platform/render/screenshot.hpp"
 
 #include <SDL2/SDL.h>
 #include <cairo/cairo.h>

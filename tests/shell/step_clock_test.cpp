@@ -1,4 +1,4 @@
-#include "platform/render/step_clock.hpp"
+#include "platform/shell/step_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/render/window_input.hpp"
+#include "platform/shell/window_input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/render/window_loop.hpp"
+#include "platform/shell/window_loop.hpp"
 
 #include <SDL.h>
 
@@ -15,10 +15,10 @@
 #include "platform/render/letterbox.hpp"
 #include "platform/render/rasterizer.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/render/step_clock.hpp"
-#include "platform/render/window_input.hpp"
 #include "platform/runtime/runner.hpp"
 #include "platform/services/url_opener.hpp"
+#include "platform/shell/step_clock.hpp"
+#include "platform/shell/window_input.hpp"
 
 namespace pm {
 
