@@ -419,6 +419,7 @@ public:
     void expect_console(const Words& w) { expect_console(w[2]); }
     void expect_video(const Words& w) { expect_video(w[2], w[3]); }
     void expect_page(const Words& w) { expect_page(w[2], int(*parse_number(w[3]))); }
+    void expect_background_page(const Words& w) { expect_background_page(w[2], int(*parse_number(w[3]))); }
     void expect_error(const Words&) { throw Failure("the run has not stopped with an error"); }
     void expect_variable(const Words& w) {
         InstanceState& inst = find(w[1]);
@@ -532,13 +533,25 @@ private:
         return int(found);
     }
 
-    // The page an instance shows, counted within the game's language: its sprite holds the same number of
-    // frames N in each language, frame L x N + p being page p in language L.
+    // The page an instance shows, counted within the game's language.
     void expect_page(const std::string& target, int wanted) {
-        const std::string what = "page " + target;
         const InstanceState& inst = find(target);
-        const int sprite_index = game_.objects[std::size_t(inst.object)].sprite;
-        if (sprite_index < 0) throw Failure(what + ": its object has no sprite and so no pages");
+        const int sprite = game_.objects[std::size_t(inst.object)].sprite;
+        if (sprite < 0) throw Failure("page " + target + ": its object has no sprite and so no pages");
+        compare_page("page " + target, sprite, "image_index", inst.image_index, wanted);
+    }
+
+    // The page a layer's background shows, counted within the game's language.
+    void expect_background_page(const std::string& name, int wanted) {
+        const std::string what = "background_page " + name;
+        const LayerState* layer = runner_.find_layer(name);
+        if (!layer || !layer->background || layer->background->sprite < 0)
+            throw Failure(what + ": no such layer background");
+        compare_page(what, layer->background->sprite, "frame", layer->background->frame, wanted);
+    }
+
+    // A sprite holds the same number of frames N in each language, frame L x N + p being page p in language L.
+    void compare_page(const std::string& what, int sprite_index, const char* shown, double frame, int wanted) const {
         const data::Sprite& sprite = game_.sprites[std::size_t(sprite_index)];
         const std::size_t languages = game_.catalogs.size(), frames = sprite.frames.size();
         if (languages == 0 || frames % languages != 0)
@@ -546,11 +559,11 @@ private:
                           " frames, not the same number in each of the game's " + std::to_string(languages) + " languages");
         const int language = game_language(what);
         const double per_language = double(frames / languages);
-        const Value page(inst.image_index - language * per_language);
+        const Value page(frame - language * per_language);
         if (page == Value(wanted)) return;
-        throw Failure(what + ": expected " + std::to_string(wanted) + ", found " + page.describe() + " (image_index " +
-                      Value(inst.image_index).describe() + ", " + Value(per_language).describe() +
-                      " frames a language, language " + std::to_string(language) + ")");
+        throw Failure(what + ": expected " + std::to_string(wanted) + ", found " + page.describe() + " (" + shown + " " +
+                      Value(frame).describe() + ", " + Value(per_language).describe() + " frames a language, language " +
+                      std::to_string(language) + ")");
     }
 
     static void compare(const std::string& what, const Value& expected, const std::optional<Value>& found) {
@@ -628,6 +641,7 @@ const std::vector<Syntax>& syntax_table() {
         {"expect", "urls", {A::url_count}, false, &S::expect_urls},
         {"expect", "video", {A::target, A::video_state}, false, &S::expect_video},
         {"expect", "page", {A::target, A::page}, false, &S::expect_page},
+        {"expect", "background_page", {A::word, A::page}, false, &S::expect_background_page},
         {"expect", "console", {A::text}, false, &S::expect_console},
         {"expect", "error", {A::text}, false, &S::expect_error},
         {"expect", "", {A::target, A::word, A::value}, false, &S::expect_variable},

@@ -126,6 +126,10 @@ TEST(ScenarioParse, ErrorsNameTheFileAndLine) {
         {"page below 0", "expect page o1 -1\n", 1, "whole page number"},
         {"page without a target", "expect page 3\n", 1, "wrong number of arguments for \"expect page\""},
         {"page of a bad target", "expect page o1#0 1\n", 1, "o1#0 needs a whole K"},
+        {"background page in words", "expect background_page Back one\n", 1,
+         "expect background_page needs a whole page number of at least 0, found one"},
+        {"background page without a page", "expect background_page Back\n", 1,
+         "wrong number of arguments for \"expect background_page\""},
         {"frames beyond the bound of a command", "frame 100001\n", 1, "frame: 100001 frames in one command"},
         {"a billion frames", "frame\nframe 1000000000\n", 2, "at most 100000 are allowed"},
         {"frames beyond the bound of a scenario", "frame 100000\nframe 100000\nframe 100000\nframe 100000\n"
@@ -343,9 +347,11 @@ TEST_F(ScenarioRun, ConsoleLinesAndUrlsStillReachTheOutput) {
               "url_open: https://docs.example.org/uploads/a.pdf\n");
 }
 
-// A game in two languages: o_pages shows page 1 of its three a language, o_flag (two frames a language)
-// its frame at rest and switches the language when clicked, as a title's language button does; o_odd's sprite has frames that two languages cannot share and o_none
-// no sprite. o_none starts the game in language 0; space sets the language to a string.
+// A game in two languages: o_pages shows page 1 of its three a language; o_flag (two frames a language)
+// shows its frame at rest and switches the language when clicked, as a title's language button does;
+// o_odd's sprite has frames that two languages cannot share and o_none no sprite. Layer Back shows frame
+// 4 of s_pages, Odd a frame of s_odd, Bare no background. o_none starts the game in language 0; space
+// sets the language to a string.
 class ScenarioLanguages : public ::testing::Test {
 protected:
     ScenarioLanguages() {
@@ -357,7 +363,7 @@ protected:
         game_.object({"o_odd", "s_odd"});
         game_.object({"o_none"});
         game_.room({"r_only",
-                    {{"Instances", 0}},
+                    {{"Instances", 0}, {"Back", 100, true, "s_pages", 4}, {"Odd", 110, true, "s_odd"}, {"Bare", 120}},
                     {{100004, "o_none"}, {100001, "o_pages"}, {100002, "o_flag", 300, 0}, {100003, "o_odd", 600, 0}}});
         registry_.on("o_none", Event::Create, [](Self&) { global_set("current_language", 0); });
         registry_.on_key("o_none", vk_space, [](Self&) { global_set("current_language", "fr"); });
@@ -386,8 +392,17 @@ TEST_F(ScenarioLanguages, PagesCountedWithinTheLanguageOfEachRun) {
     const RunCase cases[] = {
         {"a case said once for both languages",
          "languages 0 1\nframe\nin 1 click o_flag\nin 1 expect global current_language 1\nframe\n"
-         "expect page o_pages 1\nexpect page 100001 1\nexpect page o_flag 0\n",
+         "expect page o_pages 1\nexpect page 100001 1\nexpect page o_flag 0\nin 0 expect background_page Back 4\n"
+         "in 1 expect background_page Back 1\n",
          scenario_passed, 0, ""},
+        {"a background page that differs", "expect background_page Back 0\n", scenario_failed, 1,
+         "background_page Back: expected 0, found 4 (frame 4, 3 frames a language, language 0)"},
+        {"a background page in the run's language only", "languages 1\nexpect background_page Back 1\n",
+         scenario_failed, 2, "in language 1: background_page Back: the game's current_language is 0"},
+        {"a layer without a background", "expect background_page Bare 0\n", scenario_failed, 1,
+         "background_page Bare: no such layer background"},
+        {"background frames the languages cannot share", "expect background_page Odd 0\n", scenario_failed, 1,
+         "background_page Odd: its sprite s_odd has 5 frames, not the same number in each of the game's 2 languages"},
         {"a page that differs in the second run",
          "languages 0 1\nin 1 click o_flag\nframe\nin 0 expect page o_pages 1\nin 1 expect page o_pages 2\n",
          scenario_failed, 5,
