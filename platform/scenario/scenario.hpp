@@ -17,10 +17,12 @@ enum ScenarioStatus { scenario_passed = 0, scenario_failed = 1, scenario_bad_inp
 struct ScenarioCommand {
     int line = 0;
     std::vector<std::string> words;  // a quoted word keeps its quotes
+    std::optional<int> language;     // `in L COMMAND`: run only in the run in language L; words are COMMAND's
 };
 
 // Reads a scenario file; throws std::runtime_error "FILE:LINE: what is wrong" for an unknown command,
-// a wrong argument count, a malformed TARGET or a number that is malformed or does not fit an int.
+// a wrong argument count, a malformed TARGET or a number that is malformed or does not fit an int, and
+// for a `languages` line that is not the first command or an `in L` whose L that line does not list.
 std::vector<ScenarioCommand> parse_scenario(const std::filesystem::path& file);
 
 struct ScenarioOptions {

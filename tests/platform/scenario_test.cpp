@@ -24,6 +24,45 @@ private:
     std::filesystem::path path_ = folder_.path() / "script.scn";
 };
 
+struct Outcome {
+    ScenarioStatus status;
+    std::string err;
+    std::string out;
+};
+
+Outcome run_on(fixture::Game& game, const Registry& registry, const Script& script,
+               const std::optional<std::filesystem::path>& screenshots = std::nullopt) {
+    std::ostringstream out, err;
+    ScenarioStatus status = run_scenario(game.data(), registry, {script.path(), screenshots}, out, err);
+    return {status, err.str(), out.str()};
+}
+
+// A scenario run on a fixture game, and the status and report it ends with.
+struct RunCase {
+    const char* name;
+    const char* script;
+    ScenarioStatus status;
+    int line;          // of the report; 0: no report
+    const char* what;  // in the report
+};
+
+template <std::size_t N, class Run>
+void check_cases(const RunCase (&cases)[N], Run run) {
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script script(c.script);
+        const Outcome outcome = run(script);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.line) {
+            EXPECT_NE(outcome.err.find(script.where(c.line)), std::string::npos) << outcome.err;
+        }
+        EXPECT_NE(outcome.err.find(c.what), std::string::npos) << outcome.err;
+        if (c.status == scenario_passed) {
+            EXPECT_EQ(outcome.err, "");
+        }
+    }
+}
+
 TEST(ScenarioParse, ErrorsNameTheFileAndLine) {
     struct Case {
         const char* name;
@@ -71,6 +110,26 @@ TEST(ScenarioParse, ErrorsNameTheFileAndLine) {
         {"console without text", "expect console\n", 1, "wrong number of arguments"},
         {"asset without a name", "expect global g @\n", 1, "@ needs the name"},
         // Bounds on how long a scenario runs.
+        // languages, in L, expect page
+        {"languages not first", "frame\nlanguages 0 1\n", 2, "languages must be the first command of the file"},
+        {"a language twice", "languages 0 1 0.0\n", 1, "languages lists language 0.0 twice"},
+        {"languages without one", "languages\n", 1, "wrong number of arguments for \"languages\""},
+        {"languages in words", "languages en fr\n", 1, "languages needs a whole language number of at least 0, found en"},
+        {"in without a languages line", "frame\nin 1 frame\n", 2, "in needs a languages line at the top of the file"},
+        {"in a language not listed", "languages 0\nin 1 frame\n", 2, "in 1: the languages line does not list it"},
+        {"in without a command", "languages 0 1\nin 1\n", 2, "in needs a language and a command"},
+        {"in a language in words", "languages 0 1\nin fr frame\n", 2, "in needs a whole language number"},
+        {"in within in", "languages 0 1\nin 1 in 0 frame\n", 2, "in needs a command other than in and languages"},
+        {"languages within in", "in 0 languages 0\n", 1, "in needs a command other than in and languages"},
+        {"in of a bad command", "languages 0 1\nin 1 mouse 10\n", 2, "wrong number of arguments for \"mouse\""},
+        {"page in words", "expect page o1 first\n", 1, "expect page needs a whole page number of at least 0, found first"},
+        {"page below 0", "expect page o1 -1\n", 1, "whole page number"},
+        {"page without a target", "expect page 3\n", 1, "wrong number of arguments for \"expect page\""},
+        {"page of a bad target", "expect page o1#0 1\n", 1, "o1#0 needs a whole K"},
+        {"background page in words", "expect background_page Back one\n", 1,
+         "expect background_page needs a whole page number of at least 0, found one"},
+        {"background page without a page", "expect background_page Back\n", 1,
+         "wrong number of arguments for \"expect background_page\""},
         {"frames beyond the bound of a command", "frame 100001\n", 1, "frame: 100001 frames in one command"},
         {"a billion frames", "frame\nframe 1000000000\n", 2, "at most 100000 are allowed"},
         {"frames beyond the bound of a scenario", "frame 100000\nframe 100000\nframe 100000\nframe 100000\n"
@@ -142,6 +201,19 @@ TEST(ScenarioParse, ReadsCommandsWithTheirLines) {
     EXPECT_EQ(commands[4].words, (std::vector<std::string>{"expect", "o_button#2", "x", "@r_first"}));
 }
 
+TEST(ScenarioParse, ReadsTheLanguagesOfAFile) {
+    Script script("languages 0 1\nin 1 expect console a   b\nexpect page o_pages#2 3\nin 0 click 5 5\n");
+    const auto commands = parse_scenario(script.path());
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].words, (std::vector<std::string>{"languages", "0", "1"}));
+    EXPECT_EQ(commands[1].language, 1);
+    EXPECT_EQ(commands[1].words, (std::vector<std::string>{"expect", "console", "a b"}));
+    EXPECT_EQ(commands[2].language, std::nullopt);
+    EXPECT_EQ(commands[2].words, (std::vector<std::string>{"expect", "page", "o_pages#2", "3"}));
+    EXPECT_EQ(commands[3].language, 0);
+    EXPECT_EQ(commands[3].words, (std::vector<std::string>{"click", "5", "5"}));
+}
+
 // The standard rooms: a release on o_button (100002) counts the click, keeps its id and goes to r_second,
 // one on o_base (100001, at 200,0) goes to a room that does not exist; after a release on o_other (100010 in
 // r_second) its Game End stops the run. o_plain keeps the room index at its creation and, in r_first and
@@ -173,17 +245,7 @@ protected:
         });
     }
 
-    struct Outcome {
-        ScenarioStatus status;
-        std::string err;
-        std::string out;
-    };
-
-    Outcome run(const Script& script) {
-        std::ostringstream out, err;
-        ScenarioStatus status = run_scenario(game_.data(), registry_, {script.path(), std::nullopt}, out, err);
-        return {status, err.str(), out.str()};
-    }
+    Outcome run(const Script& script) { return run_on(game_, registry_, script); }
 
 private:
     fixture::Game game_;
@@ -191,14 +253,7 @@ private:
 };
 
 TEST_F(ScenarioRun, StatusAndReportOfEachOutcome) {
-    struct Case {
-        const char* name;
-        const char* script;
-        ScenarioStatus status;
-        int line;           // of the report; 0: no report
-        const char* what;   // in the report
-    };
-    const Case cases[] = {
+    const RunCase cases[] = {
         {"every expectation holds",
          "expect room r_first\n"
          "expect 100001 image_index 2\n"
@@ -280,19 +335,7 @@ TEST_F(ScenarioRun, StatusAndReportOfEachOutcome) {
          "key subtract\nframe\nexpect console layer_set_visible()\nframe\nexpect console layer_set_visible()\n",
          scenario_failed, 5, "no console line was printed"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Script script(c.script);
-        const Outcome outcome = run(script);
-        EXPECT_EQ(outcome.status, c.status) << outcome.err;
-        if (c.line) {
-            EXPECT_NE(outcome.err.find(script.where(c.line)), std::string::npos) << outcome.err;
-        }
-        EXPECT_NE(outcome.err.find(c.what), std::string::npos) << outcome.err;
-        if (c.status == scenario_passed) {
-            EXPECT_EQ(outcome.err, "");
-        }
-    }
+    check_cases(cases, [&](const Script& script) { return run(script); });
 }
 
 TEST_F(ScenarioRun, ConsoleLinesAndUrlsStillReachTheOutput) {
@@ -302,6 +345,100 @@ TEST_F(ScenarioRun, ConsoleLinesAndUrlsStillReachTheOutput) {
     EXPECT_EQ(outcome.out,
               "layer_set_visible() - could not find specified layer \"Nowhere\" in room r_first\n"
               "url_open: https://docs.example.org/uploads/a.pdf\n");
+}
+
+// A game in two languages: o_pages shows page 1 of its three a language; o_flag (two frames a language)
+// shows its frame at rest and switches the language when clicked, as a title's language button does;
+// o_odd's sprite has frames that two languages cannot share and o_none no sprite. Layer Back shows frame
+// 4 of s_pages, Odd a frame of s_odd, Bare no background. o_none starts the game in language 0; space
+// sets the language to a string.
+class ScenarioLanguages : public ::testing::Test {
+protected:
+    ScenarioLanguages() {
+        game_.sprite({"s_pages", 200, 100, 6});
+        game_.sprite({"s_flag", 100, 50, 4});
+        game_.sprite({"s_odd", 100, 50, 5});
+        game_.object({"o_pages", "s_pages"});
+        game_.object({"o_flag", "s_flag"});
+        game_.object({"o_odd", "s_odd"});
+        game_.object({"o_none"});
+        game_.room({"r_only",
+                    {{"Instances", 0}, {"Back", 100, true, "s_pages", 4}, {"Odd", 110, true, "s_odd"}, {"Bare", 120}},
+                    {{100004, "o_none"}, {100001, "o_pages"}, {100002, "o_flag", 300, 0}, {100003, "o_odd", 600, 0}}});
+        registry_.on("o_none", Event::Create, [](Self&) { global_set("current_language", 0); });
+        registry_.on_key("o_none", vk_space, [](Self&) { global_set("current_language", "fr"); });
+        registry_.on("o_flag", Event::LeftReleased,
+                     [](Self&) { global_set("current_language", 1 - global_get("current_language").number()); });
+        registry_.on("o_pages", Event::Step, [](Self& self) {
+            if (Value language = global_get("current_language"); language.is_number())
+                self.set("image_index", 3 * language.number() + 1);
+        });
+        registry_.on("o_flag", Event::Step, [](Self& self) {
+            if (Value language = global_get("current_language"); language.is_number())
+                self.set("image_index", 2 * language.number());
+        });
+    }
+
+    Outcome run(const Script& script, const std::optional<std::filesystem::path>& screenshots = std::nullopt) {
+        return run_on(game_, registry_, script, screenshots);
+    }
+
+private:
+    fixture::Game game_;
+    Registry registry_;
+};
+
+TEST_F(ScenarioLanguages, PagesCountedWithinTheLanguageOfEachRun) {
+    const RunCase cases[] = {
+        {"a case said once for both languages",
+         "languages 0 1\nframe\nin 1 click o_flag\nin 1 expect global current_language 1\nframe\n"
+         "expect page o_pages 1\nexpect page 100001 1\nexpect page o_flag 0\nin 0 expect background_page Back 4\n"
+         "in 1 expect background_page Back 1\n",
+         scenario_passed, 0, ""},
+        {"a background page that differs", "expect background_page Back 0\n", scenario_failed, 1,
+         "background_page Back: expected 0, found 4 (frame 4, 3 frames a language, language 0)"},
+        {"a background page in the run's language only", "languages 1\nexpect background_page Back 1\n",
+         scenario_failed, 2, "in language 1: background_page Back: the game's current_language is 0"},
+        {"a layer without a background", "expect background_page Bare 0\n", scenario_failed, 1,
+         "background_page Bare: no such layer background"},
+        {"background frames the languages cannot share", "expect background_page Odd 0\n", scenario_failed, 1,
+         "background_page Odd: its sprite s_odd has 5 frames, not the same number in each of the game's 2 languages"},
+        {"a page that differs in the second run",
+         "languages 0 1\nin 1 click o_flag\nframe\nin 0 expect page o_pages 1\nin 1 expect page o_pages 2\n",
+         scenario_failed, 5,
+         "in language 1: page o_pages: expected 2, found 1 (image_index 4, 3 frames a language, language 1)"},
+        {"a page that differs in the first run", "languages 0 1\nframe\nexpect page o_pages 0\n", scenario_failed, 3,
+         "in language 0: page o_pages: expected 0, found 1 (image_index 1, 3 frames a language, language 0)"},
+        {"the run's language not chosen", "languages 0 1\nframe\nexpect page o_pages 1\n", scenario_failed, 3,
+         "in language 1: page o_pages: the game's current_language is 0, this run is in language 1"},
+        {"only the runs in one language", "languages 1\nclick o_flag\nframe\nexpect page o_pages 1\n",
+         scenario_passed, 0, ""},
+        {"a file in no language counts in the game's",
+         "frame\nexpect page o_pages 1\nclick o_flag\nframe\nexpect page o_pages 1\nexpect o_pages image_index 4\n",
+         scenario_passed, 0, ""},
+        {"the game's language not a number", "key space\nframe\nexpect page o_flag 0\n", scenario_failed, 3,
+         "page o_flag: the game's global current_language is \"fr\""},
+        {"no sprite", "expect page o_none 0\n", scenario_failed, 1, "page o_none: its object has no sprite and so no pages"},
+        {"frames the languages cannot share", "expect page o_odd 0\n", scenario_failed, 1,
+         "page o_odd: its sprite s_odd has 5 frames, not the same number in each of the game's 2 languages"},
+        {"not in the room", "expect page o_pages#2 0\n", scenario_failed, 1,
+         "o_pages#2 is not in room r_only, which has 1 instance of o_pages"},
+        {"a language the game has not", "languages 0 2\nframe\n", scenario_bad_input, 1,
+         "language 2 is not one of the game's 2 languages, 0 to 1"},
+        {"an error at game end in one run", "languages 0 1\nin 1 expect error Unexisting\n", scenario_failed, 2,
+         "in language 1: the run has not stopped with an error"},
+    };
+    check_cases(cases, [&](const Script& script) { return run(script); });
+}
+
+TEST_F(ScenarioLanguages, EachRunNamesItsPicturesByItsLanguage) {
+    const fixture::TempFolder shots;
+    Script script("languages 0 1\nframe\nscreenshot page.png\n");
+    const Outcome outcome = run(script, shots.path());
+    ASSERT_EQ(outcome.status, scenario_passed) << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(shots.path() / "page_0.png"));
+    EXPECT_TRUE(std::filesystem::exists(shots.path() / "page_1.png"));
+    EXPECT_FALSE(std::filesystem::exists(shots.path() / "page.png"));
 }
 
 }  // namespace
