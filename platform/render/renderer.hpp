@@ -12,7 +12,6 @@
 
 #include "platform/data/game_data.hpp"
 #include "platform/render/letterbox.hpp"
-#include "platform/render/screenshot.hpp"  // write_screenshot, which draws with a Renderer
 #include "platform/runtime/display_list.hpp"
 #include "platform/services/surfaces.hpp"
 

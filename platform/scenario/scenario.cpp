@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/render/renderer.hpp"
+#include "platform/render/screenshot.hpp"
 #include "platform/runtime/runner.hpp"
 
 namespace pm {
