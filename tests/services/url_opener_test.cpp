@@ -38,14 +38,16 @@ struct OpenerFixture : ::testing::Test {
         ::setenv("PATH", saved_path.c_str(), 1);
         ::unsetenv("PELLOMAR_URL_STATUS");
     }
-    // The opener runs in a process of its own; wait a little for its line.
+    // The opener runs in a process of its own, which creates the log before it writes its line: wait a
+    // little for a whole line.
     std::string recorded() {
-        for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(log);
+            std::string line;
+            if (std::getline(in, line) && !in.eof()) return line;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(log);
-        std::string line;
-        std::getline(in, line);
-        return line;
+        }
+        return {};
     }
     // Waits a little for the first report; empty when there is none.
     std::string first_report(int tries = 200) {
