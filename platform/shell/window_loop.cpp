@@ -65,7 +65,9 @@ public:
     // deadline or an event comes, and it presents a frame only when the picture changed.
     void run() {
         using clock = std::chrono::steady_clock;
-        StepClock steps(clock::now());
+        // The room as it starts shows at once; its first step falls due one step later, as every other.
+        StepClock steps(clock::now() + std::chrono::duration_cast<clock::duration>(
+                                           std::chrono::duration<double>(1 / runner_.room_speed())));
         for (;;) {
             if (!poll(steps.until_next(clock::now()))) return;
             for (int due = steps.take_due(clock::now(), runner_.room_speed()); due > 0 && !runner_.stopped(); --due)
