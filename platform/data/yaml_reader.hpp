@@ -24,6 +24,7 @@
 namespace pm::data::detail {
 
 // A value quoted for a message, so that the message stays one short, readable line.
+// Takes a string_view, so that a std::string argument cannot pick std::quoted by argument-dependent lookup.
 inline std::string in_quotes(std::string_view text) { return quoted(text); }
 
 // The 1-based line of a node; nodes without a position (an empty document) give 0.
